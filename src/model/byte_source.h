@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace quorvane {
+
+// A stream of bytes from a file or a file descriptor, plain or
+// gzip-compressed. Compression is recognised by the first two bytes of the
+// data (0x1f 0x8b), whatever the file is called. Errors are values: after a
+// failed read, `error()` says what went wrong.
+class ByteSource {
+public:
+    enum class OpenStatus { Opened, NotFound, NotReadable, IsDirectory };
+
+    ByteSource();
+    ~ByteSource();
+    ByteSource(const ByteSource&) = delete;
+    ByteSource& operator=(const ByteSource&) = delete;
+
+    // Opens `path` for reading; the file is closed by the destructor.
+    [[nodiscard]] OpenStatus open(const std::string& path);
+    // Reads from an already open descriptor (standard input, say); the
+    // descriptor is not closed. `label` names it in messages.
+    void adopt(int fd, std::string label);
+
+    // Reads up to `capacity` bytes into `dest`. Returns the number of bytes
+    // read; 0 means the end of the data or an error (see `failed`).
+    [[nodiscard]] std::size_t read(char* dest, std::size_t capacity);
+
+    [[nodiscard]] bool failed() const { return !error_.empty(); }
+    [[nodiscard]] const std::string& error() const { return error_; }
+    [[nodiscard]] const std::string& label() const { return label_; }
+    [[nodiscard]] bool compressed() const { return mode_ == Mode::Gzip; }
+    // Bytes taken from the file so far (compressed bytes for gzip input).
+    [[nodiscard]] std::uint64_t bytesConsumed() const { return consumed_; }
+    // Size of the underlying file, or 0 when it is not a regular file.
+    [[nodiscard]] std::uint64_t fileSize() const { return fileSize_; }
+
+private:
+    enum class Mode { Unknown, Plain, Gzip, Finished };
+
+    std::size_t rawRead(char* dest, std::size_t capacity);
+    bool detect();
+    std::size_t inflateInto(char* dest, std::size_t capacity);
+    void fail(std::string what);
+
+    struct Inflater;
+    int fd_ = -1;
+    bool ownsFd_ = false;
+    Mode mode_ = Mode::Unknown;
+    std::string label_;
+    std::string error_;
+    std::uint64_t consumed_ = 0;
+    std::uint64_t fileSize_ = 0;
+    std::unique_ptr<char[]> input_;
+    std::size_t inputBegin_ = 0;
+    std::size_t inputEnd_ = 0;
+    bool inputEof_ = false;
+    std::unique_ptr<Inflater> inflater_;
+};
+
+}  // namespace quorvane

@@ -1,0 +1,30 @@
+#include "model/sequence_reader.h"
+
+#include "model/fasta_reader.h"
+#include "model/nucleotide_filter.h"
+#include "model/text_reader.h"
+
+namespace quorvane {
+
+LineReader::PieceEnd SequenceReader::appendFilteredLine(std::string& sequence) {
+    LineReader::PieceEnd end = LineReader::PieceEnd::More;
+    while (end == LineReader::PieceEnd::More) {
+        const std::string_view piece = lines_.nextPiece(end);
+        if (piece.empty()) continue;
+        const std::size_t old = sequence.size();
+        if (sequence.capacity() < old + piece.size()) {
+            sequence.reserve(std::max(sequence.capacity() * 2, old + piece.size()));
+        }
+        sequence.resize(old + piece.size());
+        const std::size_t kept = kNucleotideFilter.apply(piece.data(), piece.size(), sequence.data() + old);
+        sequence.resize(old + kept);
+    }
+    return end;
+}
+
+std::unique_ptr<SequenceReader> makeSequenceReader(SequenceFormat format, ByteSource& source) {
+    if (format == SequenceFormat::Fasta) return std::make_unique<FastaReader>(source);
+    return std::make_unique<TextReader>(source);
+}
+
+}  // namespace quorvane

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "model/byte_source.h"
+#include "model/line_reader.h"
+#include "model/read_outcome.h"
+
+namespace quorvane {
+
+enum class SequenceFormat { Fasta, Text };
+
+// A streaming source of sequence records: one record at a time, with its
+// buffers reused from record to record.
+class SequenceReader {
+public:
+    virtual ~SequenceReader() = default;
+
+    // Reads the next record. Its name replaces `name`; its sequence letters
+    // are appended to `sequence` (the caller clears it when it wants one
+    // record alone). On ReadStatus::Error, `error()` says what went wrong.
+    [[nodiscard]] virtual ReadStatus next(std::string& name, std::string& sequence) = 0;
+
+    [[nodiscard]] const std::string& error() const { return source_.error(); }
+    [[nodiscard]] ByteSource& source() { return source_; }
+
+protected:
+    explicit SequenceReader(ByteSource& source) : source_(source), lines_(source) {}
+
+    // Runs the nucleotide filter over the rest of the current line and
+    // appends what passes to `sequence`. Returns how the line ended.
+    LineReader::PieceEnd appendFilteredLine(std::string& sequence);
+
+    ByteSource& source_;
+    LineReader lines_;
+};
+
+[[nodiscard]] std::unique_ptr<SequenceReader> makeSequenceReader(SequenceFormat format, ByteSource& source);
+
+}  // namespace quorvane

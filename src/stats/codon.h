@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvane {
+
+// 16 x first base + 4 x second base + third base, with A=0, C=1, G=2, T=3:
+// ascending index is alphabetical codon order (0 AAA, 14 ATG, 63 TTT).
+using CodonIndex = int;
+
+inline constexpr CodonIndex kCodonAtg = 14;
+inline constexpr CodonIndex kCodonTaa = 48;
+inline constexpr CodonIndex kCodonTag = 50;
+inline constexpr CodonIndex kCodonTga = 56;
+inline constexpr CodonIndex kCodonTgg = 58;
+
+// The stop codons TAA, TAG, TGA and the single codons of Met (ATG) and Trp
+// (TGG): left out of the codon count, the base tallies and both scores.
+inline constexpr std::uint64_t kExcludedCodonMask =
+    (std::uint64_t{1} << kCodonAtg) | (std::uint64_t{1} << kCodonTaa) | (std::uint64_t{1} << kCodonTag) |
+    (std::uint64_t{1} << kCodonTga) | (std::uint64_t{1} << kCodonTgg);
+
+[[nodiscard]] constexpr bool isExcludedCodon(CodonIndex index) {
+    return ((kExcludedCodonMask >> index) & 1u) != 0;
+}
+
+// True for the five excluded codon texts, compared exactly (upper case).
+[[nodiscard]] bool isExcludedCodonText(std::string_view codon);
+
+// Base numbers of A, C, G, T in either case; 4 for any other byte.
+struct BaseNumbers {
+    unsigned char value[256];
+    constexpr BaseNumbers() : value{} {
+        for (auto& v : value) v = 4;
+        value['A'] = value['a'] = 0;
+        value['C'] = value['c'] = 1;
+        value['G'] = value['g'] = 2;
+        value['T'] = value['t'] = 3;
+    }
+};
+inline constexpr BaseNumbers kBaseNumbers{};
+
+// Checks a codon text (its first three characters; IUPAC codes in either
+// case) and lists the concrete codons it stands for, bases in the order A, C,
+// G, T, first position varying slowest. On true `expansion` is replaced by the
+// list; on false it is left exactly as it was.
+[[nodiscard]] bool expandCodon(std::string_view codon, std::vector<std::string>& expansion);
+
+// The same expansion as codon indices, without building strings. Returns the
+// number of entries (1 to 64), or 0 when the text is refused.
+[[nodiscard]] int expandCodonIndices(const char* codon, CodonIndex* out);
+
+// Precondition: the text begins with three letters from A, C, G, T (any case).
+[[nodiscard]] CodonIndex codonToIndex(std::string_view codon);
+[[nodiscard]] std::string indexToCodon(CodonIndex index);
+
+}  // namespace quorvane

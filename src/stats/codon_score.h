@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string_view>
+
+#include "model/analysis_model.h"
+
+namespace quorvane {
+
+// exp(S / C) over the whole codons of `sequence`: S sums the table entries of
+// every expansion that is not an excluded codon, in sequence order; C starts
+// at the number of whole codons and loses one per excluded expansion. A
+// refused codon text adds nothing and stays in C. One or two letters after the
+// last whole codon are ignored. IEEE infinities and not-a-numbers flow through.
+[[nodiscard]] double codonTableScore(const CodonTable& table, std::string_view sequence);
+
+struct ScorePair {
+    double cai;
+    double rca;
+};
+
+// Both scores in one pass; each equals codonTableScore with its own table,
+// to the last bit.
+[[nodiscard]] ScorePair scoreSequence(const CodonTable& logW, const CodonTable& logRca, std::string_view sequence);
+
+}  // namespace quorvane

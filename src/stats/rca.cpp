@@ -1,0 +1,26 @@
+#include "stats/rca.h"
+
+#include <cmath>
+
+#include "stats/codon_score.h"
+
+namespace quorvane {
+
+void computeRcaWeights(AnalysisModel& model) {
+    const double counted = static_cast<double>(model.codonCount + 1);
+    const double factor = counted * counted;
+    for (int i = 0; i < kCodonCount; ++i) {
+        const int x = i / 16;
+        const int y = (i / 4) % 4;
+        const int z = i % 4;
+        const double denominator = model.baseFreq[z][2] * model.baseFreq[y][1] * model.baseFreq[x][0];
+        const double numerator = static_cast<double>(static_cast<float>(model.codonFreq[i]));
+        model.logRca[i] = std::log(numerator / denominator * factor);
+    }
+}
+
+double rcaScore(const AnalysisModel& model, std::string sequence) {
+    return codonTableScore(model.logRca, sequence);
+}
+
+}  // namespace quorvane

@@ -1,0 +1,84 @@
+#include "stats/reference_tally.h"
+
+#include "stats/codon.h"
+
+namespace quorvane {
+
+void tallyCodonFreq(AnalysisModel& model, const std::vector<std::string>& expansion) {
+    const double share = 1.0 / static_cast<double>(expansion.size());
+    for (const std::string& codon : expansion) model.codonFreq[codonToIndex(codon)] += share;
+}
+
+void tallyBaseFreq(AnalysisModel& model, const std::vector<std::string>& expansion) {
+    const double share = 1.0 / static_cast<double>(expansion.size());
+    for (const std::string& codon : expansion) {
+        if (isExcludedCodonText(codon)) continue;
+        for (int p = 0; p < 3; ++p) model.baseFreq[kBaseNumbers.value[static_cast<unsigned char>(codon[p])]][p] += share;
+    }
+}
+
+void ReferenceTally::addCodon(const char* codon) {
+    const unsigned b0 = kBaseNumbers.value[static_cast<unsigned char>(codon[0])];
+    const unsigned b1 = kBaseNumbers.value[static_cast<unsigned char>(codon[1])];
+    const unsigned b2 = kBaseNumbers.value[static_cast<unsigned char>(codon[2])];
+    // The excluded test is on the three letters as read, before expansion.
+    if ((b0 | b1 | b2) < 4 && (codon[0] | codon[1] | codon[2]) < 'a') {
+        const CodonIndex index = static_cast<CodonIndex>(16 * b0 + 4 * b1 + b2);
+        if (isExcludedCodon(index)) {
+            codonFreq_[index] += 1.0;
+        } else {
+            ++codonCount_;
+            codonFreq_[index] += 1.0;
+            baseFreq_[b0][0] += 1.0;
+            baseFreq_[b1][1] += 1.0;
+            baseFreq_[b2][2] += 1.0;
+        }
+        return;
+    }
+    if (!isExcludedCodonText(std::string_view(codon, 3))) ++codonCount_;
+    CodonIndex list[64];
+    const int n = expandCodonIndices(codon, list);
+    if (n == 0) return;
+    const double share = 1.0 / static_cast<double>(n);
+    for (int i = 0; i < n; ++i) codonFreq_[list[i]] += share;
+    for (int i = 0; i < n; ++i) {
+        const CodonIndex e = list[i];
+        if (isExcludedCodon(e)) continue;
+        baseFreq_[e / 16][0] += share;
+        baseFreq_[(e / 4) % 4][1] += share;
+        baseFreq_[e % 4][2] += share;
+    }
+}
+
+void ReferenceTally::add(std::string_view sequence) {
+    std::size_t p = 0;
+    if (carried_ > 0) {
+        while (carried_ < 3 && p < sequence.size()) carry_[carried_++] = sequence[p++];
+        if (carried_ < 3) return;
+        addCodon(carry_);
+        carried_ = 0;
+    }
+    const char* data = sequence.data();
+    const std::size_t whole = p + (sequence.size() - p) / 3 * 3;
+    for (; p < whole; p += 3) addCodon(data + p);
+    while (p < sequence.size()) carry_[carried_++] = sequence[p++];
+}
+
+void ReferenceTally::finish(AnalysisModel& model) const {
+    model.codonFreq = codonFreq_;
+    model.baseFreq = baseFreq_;
+    model.codonCount = codonCount_;
+    const double pseudocount = 1.0 / static_cast<double>(codonCount_);
+    for (double& f : model.codonFreq) f += pseudocount;
+    for (auto& row : model.baseFreq) {
+        for (double& f : row) f += pseudocount;
+    }
+}
+
+void tallyReferenceSet(AnalysisModel& model) {
+    ReferenceTally tally;
+    for (const SequenceRecord& record : model.records) tally.add(record.sequence);
+    tally.finish(model);
+}
+
+}  // namespace quorvane
