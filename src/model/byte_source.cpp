@@ -1,5 +1,6 @@
 #include "model/byte_source.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -109,7 +110,36 @@ bool ByteSource::detect() {
     return true;
 }
 
+std::string_view ByteSource::peek(std::size_t want) {
+    if (peekedBegin_ > 0) {
+        peeked_.erase(0, peekedBegin_);
+        peekedBegin_ = 0;
+    }
+    while (peeked_.size() < want) {
+        const std::size_t old = peeked_.size();
+        peeked_.resize(want);
+        const std::size_t got = decode(peeked_.data() + old, want - old);
+        peeked_.resize(old + got);
+        if (got == 0) break;
+    }
+    return std::string_view(peeked_).substr(0, want);
+}
+
 std::size_t ByteSource::read(char* dest, std::size_t capacity) {
+    if (peekedBegin_ < peeked_.size()) {
+        const std::size_t n = std::min(capacity, peeked_.size() - peekedBegin_);
+        std::memcpy(dest, peeked_.data() + peekedBegin_, n);
+        peekedBegin_ += n;
+        if (peekedBegin_ == peeked_.size()) {
+            peeked_ = std::string();
+            peekedBegin_ = 0;
+        }
+        return n;
+    }
+    return decode(dest, capacity);
+}
+
+std::size_t ByteSource::decode(char* dest, std::size_t capacity) {
     if (capacity == 0 || fd_ < 0) return 0;
     if (mode_ == Mode::Unknown && !detect()) return 0;
     if (mode_ == Mode::Finished) return 0;

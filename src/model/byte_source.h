@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace quorvane {
 
@@ -30,6 +31,11 @@ public:
     // read; 0 means the end of the data or an error (see `failed`).
     [[nodiscard]] std::size_t read(char* dest, std::size_t capacity);
 
+    // Up to `want` bytes of the (decompressed) data from the current position,
+    // without consuming them: the next reads deliver them again. Fewer bytes
+    // come back when the data ends first.
+    [[nodiscard]] std::string_view peek(std::size_t want);
+
     [[nodiscard]] bool failed() const { return !error_.empty(); }
     [[nodiscard]] const std::string& error() const { return error_; }
     [[nodiscard]] const std::string& label() const { return label_; }
@@ -42,6 +48,7 @@ public:
 private:
     enum class Mode { Unknown, Plain, Gzip, Finished };
 
+    std::size_t decode(char* dest, std::size_t capacity);
     std::size_t rawRead(char* dest, std::size_t capacity);
     bool detect();
     std::size_t inflateInto(char* dest, std::size_t capacity);
@@ -60,6 +67,8 @@ private:
     std::size_t inputEnd_ = 0;
     bool inputEof_ = false;
     std::unique_ptr<Inflater> inflater_;
+    std::string peeked_;
+    std::size_t peekedBegin_ = 0;
 };
 
 }  // namespace quorvane

@@ -13,13 +13,20 @@ LineReader::PieceEnd SequenceReader::appendFilteredLine(std::string& sequence) {
         if (piece.empty()) continue;
         const std::size_t old = sequence.size();
         if (sequence.capacity() < old + piece.size()) {
-            sequence.reserve(std::max(sequence.capacity() * 2, old + piece.size()));
+            sequence.reserve(std::max(sequence.capacity() + sequence.capacity() / 2, old + piece.size()));
         }
         sequence.resize(old + piece.size());
         const std::size_t kept = kNucleotideFilter.apply(piece.data(), piece.size(), sequence.data() + old);
         sequence.resize(old + kept);
     }
     return end;
+}
+
+SequenceFormat sniffSequenceFormat(ByteSource& source) {
+    constexpr std::size_t kLookAhead = 1u << 16;
+    const std::string_view start = source.peek(kLookAhead);
+    const std::size_t first = start.find_first_not_of(" \t\r\n\v\f");
+    return first != std::string_view::npos && start[first] == '>' ? SequenceFormat::Fasta : SequenceFormat::Text;
 }
 
 std::unique_ptr<SequenceReader> makeSequenceReader(SequenceFormat format, ByteSource& source) {

@@ -37,6 +37,10 @@ protected:
     LineReader lines_;
 };
 
+// FASTA when the first byte of the data that is not white space is ">",
+// plain text otherwise. Consumes nothing.
+[[nodiscard]] SequenceFormat sniffSequenceFormat(ByteSource& source);
+
 [[nodiscard]] std::unique_ptr<SequenceReader> makeSequenceReader(SequenceFormat format, ByteSource& source);
 
 }  // namespace quorvane

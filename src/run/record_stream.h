@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run/run_host.h"
+#include "run/sequence_input.h"
+
+namespace quorvane {
+
+// A run of records read ahead: their sequences end to end, and where each ends.
+struct RecordBatch {
+    std::string letters;
+    std::vector<std::size_t> ends;
+    std::uint64_t bytesRead = 0;
+
+    [[nodiscard]] std::size_t size() const { return ends.size(); }
+    [[nodiscard]] std::string_view sequence(std::size_t i) const {
+        const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+        return std::string_view(letters).substr(begin, ends[i] - begin);
+    }
+};
+
+enum class StreamOutcome { Complete, ReadFailed, Stopped };
+
+// Reads `input` on a second thread, a batch of records at a time, and hands
+// each batch in file order to `consume` on the calling thread, so that
+// reading and filtering overlap with the work on the records. `consume`
+// returns false to stop early. Memory stays bounded by a few batches,
+// whatever the size of the input.
+[[nodiscard]] StreamOutcome streamRecords(SequenceInput& input, RunProgress::Stage stage, RunHost& host,
+                                          const std::function<bool(const RecordBatch&)>& consume);
+
+}  // namespace quorvane

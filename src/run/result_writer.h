@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace quorvane {
+
+// A result file opened for writing (created, or emptied when it exists), with
+// a large buffer in front of it. A failure while writing or closing is kept
+// and reported by `close`, never lost.
+class ResultWriter {
+public:
+    explicit ResultWriter(std::size_t bufferSize = 1u << 20);
+    ~ResultWriter();
+    ResultWriter(const ResultWriter&) = delete;
+    ResultWriter& operator=(const ResultWriter&) = delete;
+
+    [[nodiscard]] bool open(const std::string& path);
+    void write(std::string_view text);
+    void put(char c) {
+        if (used_ == capacity_) flush();
+        buffer_[used_++] = c;
+    }
+    // Room for `n` bytes written directly at the returned pointer, then
+    // committed with `commit`. `n` must not exceed the buffer size.
+    [[nodiscard]] char* reserve(std::size_t n) {
+        if (capacity_ - used_ < n) flush();
+        return buffer_.get() + used_;
+    }
+    void commit(std::size_t n) { used_ += n; }
+
+    // Flushes and closes; false when anything failed since `open`.
+    [[nodiscard]] bool close();
+
+    [[nodiscard]] bool failed() const { return errorCode_ != 0; }
+    // Text of the first failure (strerror of its errno).
+    [[nodiscard]] std::string error() const;
+    [[nodiscard]] const std::string& path() const { return path_; }
+
+private:
+    void flush();
+    void writeAll(const char* data, std::size_t n);
+
+    int fd_ = -1;
+    int errorCode_ = 0;
+    std::string path_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_;
+    std::size_t used_ = 0;
+};
+
+}  // namespace quorvane

@@ -1,0 +1,34 @@
+#include "run/score_writer.h"
+
+#include "run/number_format.h"
+#include "stats/codon_score.h"
+
+namespace quorvane {
+
+bool ScoreWriter::open(const std::string& path) {
+    if (!file_.open(path)) return false;
+    file_.write("Sequence, CAI, RCA\r\n");
+    return true;
+}
+
+void ScoreWriter::addRecord(std::string_view sequence) {
+    const ScorePair scores = scoreSequence(model_.logW, model_.logRca, sequence);
+    file_.write(sequence);
+    constexpr std::size_t kTail = 2 * (kMaxFixed6Length + 1) + 3;
+    char* out = file_.reserve(kTail);
+    char* const start = out;
+    *out++ = ',';
+    out += formatFixed6(scores.cai, out);
+    *out++ = ',';
+    out += formatFixed6(scores.rca, out);
+    *out++ = ',';
+    *out++ = '\r';
+    *out++ = '\n';
+    file_.commit(static_cast<std::size_t>(out - start));
+}
+
+std::string writeFailureMessage(const ResultWriter& file) {
+    return "Log file cannot be Saved: " + file.path() + ": " + file.error();
+}
+
+}  // namespace quorvane
