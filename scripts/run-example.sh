@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Set-up, then the main job: the E. coli ribosomal-protein genes as reference
+# set, every E. coli gene as query set, results in ./out.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+mkdir -p out
+build/bin/quorvane --reference examples/ecoli_k12_ribosomal.fna \
+                   --query examples/ecoli_k12_cds.fna.gz \
+                   --output-dir out
+echo
+echo "First lines of out/RCA_CAI_Output.csv (sequences cut to 60 letters):"
+head -n 6 out/RCA_CAI_Output.csv | awk -F, 'NR == 1 { print; next } { printf "%.60s...,%s,%s,\n", $1, $2, $3 }'
