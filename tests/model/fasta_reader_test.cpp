@@ -1,0 +1,150 @@
+#include "model/fasta_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "temp_files.h"
+
+namespace quorvane {
+namespace {
+
+using test::NamedSequences;
+using test::Packing;
+
+struct FastaCase {
+    const char* label;
+    std::string input;
+    NamedSequences expected;
+};
+
+// The parts joined into one input (operator+ on long temporaries trips a
+// false -Wrestrict in GCC 12).
+std::string joined(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    for (const std::string_view part : parts) out.append(part);
+    return out;
+}
+
+std::vector<FastaCase> fastaCases() {
+    const std::string name1500(1500, 'n');
+    const std::string name1MB(1u << 20, 'h');
+    return {
+        {"HeaderWithTextAndLowerCase", ">gene1 some text\natg aaa ccc\nTTT\n", {{"gene1 some text", "ATGAAACCCTTT"}}},
+        {"FilterKeepsOnlyNucleotideLetters", ">f\nacgu-NX*12 t\n", {{"f", "ACGNT"}}},
+        {"FilterDropsNonAsciiAndControlBytes", ">f\nA\xc3\xa9" "C\x80\xff\tG\x01.T\x7f\n", {{"f", "ACGT"}}},
+        {"AmbiguityCodesBothCases", ">f\nbdhvymwsrkn\nBDHVYMWSRKN\n", {{"f", "BDHVYMWSRKNBDHVYMWSRKN"}}},
+        {"LfLineEnds", ">a b\nAC\nGT\n>c\nTT\n", {{"a b", "ACGT"}, {"c", "TT"}}},
+        {"CrLfLineEnds", ">a b\r\nAC\r\nGT\r\n>c\r\nTT\r\n", {{"a b", "ACGT"}, {"c", "TT"}}},
+        {"CrCrLfLineEndsKeepOneCrInNames", ">a b\r\r\nAC\r\r\nGT\r\r\n>c\r\r\nTT\r\r\n", {{"a b\r", "ACGT"}, {"c\r", "TT"}}},
+        {"MixedLineEnds", ">a\r\nAC\nGT\r\n>b\nTT\r\n", {{"a", "ACGT"}, {"b", "TT"}}},
+        {"LastLineWithoutLineBreak", ">a\nAC\nGT", {{"a", "ACGT"}}},
+        {"LastHeaderWithoutLineBreak", ">a\nAC\n>b", {{"a", "AC"}, {"b", ""}}},
+        {"HeaderAfterHeaderGivesEmptySequence", ">a\n>b\nACGT\n", {{"a", ""}, {"b", "ACGT"}}},
+        {"LinesBeforeFirstHeaderIgnored", "ACGT\n>x\nGG\n", {{"x", "GG"}}},
+        {"HeaderlessFile", "ACGT\nGGCC\n", {}},
+        {"EmptyFile", "", {}},
+        {"OnlyBlankLines", "\n\r\n\n", {}},
+        {"LoneGreaterThan", ">", {{"", ""}}},
+        {"LoneGreaterThanWithLineBreak", ">\n", {{"", ""}}},
+        {"BlankLinesInsideRecord", ">a\nAC\n\n\r\nGT\n\n", {{"a", "ACGT"}}},
+        {"SpaceBeforeGreaterThanIsSequence", ">a\nAC\n >y\n", {{"a", "ACY"}}},
+        {"SemicolonLineIsSequence", ">a\n;comment\nAC\n", {{"a", "CMMNTAC"}}},
+        {"NameKeepsSurroundingSpaces", ">  spaced name \t\nA\n", {{"  spaced name \t", "A"}}},
+        {"NameCutAt1024", joined({">", name1500, "\nAC\n>b\nG\n"}), {{name1500.substr(0, 1024), "AC"}, {"b", "G"}}},
+        {"NameOf1024Kept", joined({">", name1500.substr(0, 1024), "\r\nAC\r\n"}), {{name1500.substr(0, 1024), "AC"}}},
+        {"MegabyteHeaderLine", joined({">", name1MB, "\r\nACGT\r\n>next\r\nT"}), {{name1MB.substr(0, 1024), "ACGT"}, {"next", "T"}}},
+        {"MegabyteHeaderAtEnd", joined({">", name1MB}), {{name1MB.substr(0, 1024), ""}}},
+    };
+}
+
+class FastaReadCase : public ::testing::TestWithParam<std::tuple<FastaCase, Packing>> {};
+
+TEST_P(FastaReadCase, GivesTheRecordsOfTheFile) {
+    const auto& [fastaCase, packing] = GetParam();
+    const test::TempDir dir;
+    // The same neutral name for both packings: only the content tells gzip.
+    const std::string path = test::writeInput(dir, packing, "input.fna", fastaCase.input);
+
+    RecordList records;
+    const FileReadResult result = readFastaFile(path, records);
+
+    EXPECT_EQ(result.kind, FileReadResult::Kind::Complete) << result.message;
+    EXPECT_EQ(test::namedSequences(records), fastaCase.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, FastaReadCase,
+                         ::testing::Combine(::testing::ValuesIn(fastaCases()),
+                                            ::testing::Values(Packing::Plain, Packing::Gzip)),
+                         [](const auto& testInfo) {
+                             return std::string(std::get<0>(testInfo.param).label) + "_" +
+                                    test::packingName(std::get<1>(testInfo.param));
+                         });
+
+TEST(FastaReader, LineEndStylesGiveTheSameSequences) {
+    const test::TempDir dir;
+    const std::string lf = ">a\nacgt\nNNRY\n\n>b\nTTTT\nG";
+    std::string crlf;
+    std::string crcrlf;
+    for (const char c : lf) {
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        crcrlf += c == '\n' ? std::string("\r\r\n") : std::string(1, c);
+    }
+    RecordList fromLf;
+    RecordList fromCrLf;
+    RecordList fromCrCrLf;
+    ASSERT_TRUE(readFastaFile(dir.writePlain("lf.fna", lf), fromLf).ok());
+    ASSERT_TRUE(readFastaFile(dir.writePlain("crlf.fna", crlf), fromCrLf).ok());
+    ASSERT_TRUE(readFastaFile(dir.writePlain("crcrlf.fna", crcrlf), fromCrCrLf).ok());
+
+    EXPECT_EQ(test::namedSequences(fromCrLf), test::namedSequences(fromLf));
+    ASSERT_EQ(fromCrCrLf.size(), fromLf.size());
+    for (std::size_t i = 0; i < fromLf.size(); ++i) {
+        EXPECT_EQ(fromCrCrLf[i].sequence, fromLf[i].sequence);
+        EXPECT_EQ(fromCrCrLf[i].name, fromLf[i].name + "\r");
+    }
+}
+
+TEST(FastaReader, StreamsRecordsOneAtATime) {
+    const test::TempDir dir;
+    ByteSource source;
+    ASSERT_EQ(source.open(dir.writePlain("two.fna", ">a\nAC\n>b\nGT\n")), ByteSource::OpenStatus::Opened);
+    FastaReader reader(source);
+    std::string name = "old";
+    std::string sequence;
+
+    ASSERT_EQ(reader.next(name, sequence), ReadStatus::Record);
+    EXPECT_EQ(name, "a");
+    EXPECT_EQ(sequence, "AC");
+    // The caller decides whether sequences accumulate: next() only appends.
+    ASSERT_EQ(reader.next(name, sequence), ReadStatus::Record);
+    EXPECT_EQ(name, "b");
+    EXPECT_EQ(sequence, "ACGT");
+    EXPECT_EQ(reader.next(name, sequence), ReadStatus::End);
+    EXPECT_EQ(reader.next(name, sequence), ReadStatus::End);
+}
+
+TEST(FastaReader, ReadsTheExampleSets) {
+    RecordList ribosomal;
+    ASSERT_TRUE(readFastaFile(QUORVANE_EXAMPLES "/ecoli_k12_ribosomal.fna", ribosomal).ok());
+    RecordList genome;
+    ASSERT_TRUE(readFastaFile(QUORVANE_EXAMPLES "/ecoli_k12_cds.fna.gz", genome).ok());
+
+    ASSERT_EQ(ribosomal.size(), 58u);
+    ASSERT_EQ(genome.size(), 4140u);
+    EXPECT_EQ(ribosomal[0].name, "b0023 rpsT 30S ribosomal subunit protein S20");
+    EXPECT_EQ(genome[0].name, "b0001 thrL thr operon leader peptide");
+    for (const RecordList* set : {&ribosomal, &genome}) {
+        for (const SequenceRecord& record : *set) {
+            EXPECT_EQ(record.sequence.size() % 3, 0u) << record.name;
+            EXPECT_EQ(record.sequence.find_first_not_of("ACGTBDHVYMWSRKN"), std::string::npos) << record.name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quorvane

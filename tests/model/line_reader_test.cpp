@@ -1,0 +1,151 @@
+#include "model/line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "temp_files.h"
+
+namespace quorvane {
+namespace {
+
+using test::Packing;
+
+// One line as a reader sees it: what peekFirst said before it, its text, and
+// whether its read met the end of the data.
+struct Line {
+    int first;
+    std::string text;
+    bool metEnd;
+    bool operator==(const Line&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Line& line) {
+    std::string shown;
+    for (const char c : line.text) shown += c == '\r' ? std::string("\\r") : std::string(1, c);
+    return out << "{first " << line.first << ", \"" << shown << "\"" << (line.metEnd ? ", end}" : "}");
+}
+
+std::vector<Line> readLines(const std::string& path, std::size_t blockSize) {
+    ByteSource source;
+    EXPECT_EQ(source.open(path), ByteSource::OpenStatus::Opened);
+    LineReader lines(source, blockSize);
+    std::vector<Line> out;
+    for (;;) {
+        Line line{lines.peekFirst(), "", false};
+        LineReader::PieceEnd end = LineReader::PieceEnd::More;
+        while (end == LineReader::PieceEnd::More) line.text.append(lines.nextPiece(end));
+        line.metEnd = end == LineReader::PieceEnd::EndOfInput;
+        out.push_back(line);
+        if (line.metEnd) break;
+    }
+    EXPECT_FALSE(lines.failed());
+    return out;
+}
+
+// The lines of `bytes` by the rule itself: split at every line feed, drop
+// one carriage return before it; the last line is what follows the last
+// line feed.
+std::vector<Line> splitLines(const std::string& bytes) {
+    std::vector<Line> out;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t lf = bytes.find('\n', start);
+        std::string text = bytes.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
+        if (lf != std::string::npos && !text.empty() && text.back() == '\r') text.pop_back();
+        const int first = text.empty() ? -1 : static_cast<unsigned char>(text[0]);
+        out.push_back({first, text, lf == std::string::npos});
+        if (lf == std::string::npos) return out;
+        start = lf + 1;
+    }
+}
+
+struct LineCase {
+    const char* label;
+    std::string input;
+    std::vector<Line> expected;
+};
+
+const LineCase kLineCases[] = {
+    {"Empty", "", {{-1, "", true}}},
+    {"LastLineWithoutBreak", "ab\ncd", {{'a', "ab", false}, {'c', "cd", true}}},
+    {"FinalBreakLeavesEmptyLastLine", "ab\n", {{'a', "ab", false}, {-1, "", true}}},
+    {"CrLf", "ab\r\n\r\n", {{'a', "ab", false}, {-1, "", false}, {-1, "", true}}},
+    {"CrCrLfKeepsOneCr", "ab\r\r\n\r\r\n", {{'a', "ab\r", false}, {'\r', "\r", false}, {-1, "", true}}},
+    {"CrInsideLineStays", "a\rb\n", {{'a', "a\rb", false}, {-1, "", true}}},
+    {"CrAtEndOfDataStays", "ab\r", {{'a', "ab\r", true}}},
+    {"LoneCr", "\r", {{'\r', "\r", true}}},
+    {"HighByteFirst", "\xff" "a\n", {{0xff, "\xff" "a", false}, {-1, "", true}}},
+};
+
+TEST(LineReader, SplitsLinesAtLineFeeds) {
+    const test::TempDir dir;
+    for (const LineCase& c : kLineCases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(splitLines(c.input), c.expected);  // the model agrees with the table
+        EXPECT_EQ(readLines(dir.writePlain("lines", c.input), 1u << 18), c.expected);
+        EXPECT_EQ(readLines(dir.writeGzip("lines", c.input), 1u << 18), c.expected);
+        EXPECT_EQ(readLines(dir.writePlain("lines", c.input), 16), c.expected);
+    }
+}
+
+// Lines of every length from 0 to 40 with every line end, so that with a
+// small block each line end, a CR LF pair included, falls on a block edge.
+std::string mixedLines() {
+    const char* const ends[] = {"\n", "\r\n", "\r\r\n"};
+    std::string text;
+    for (int length = 0; length <= 40; ++length) {
+        for (const char* end : ends) {
+            for (int i = 0; i < length; ++i) text += "ACGT>\r "[(i + length) % 7];
+            text += end;
+        }
+    }
+    return text + "tail";
+}
+
+class SmallBlocks : public ::testing::TestWithParam<Packing> {};
+
+TEST_P(SmallBlocks, GiveTheSameLinesAsTheDefaultBlock) {
+    const test::TempDir dir;
+    const std::string text = mixedLines();
+    const std::string path = test::writeInput(dir, GetParam(), "mixed", text);
+
+    const std::vector<Line> expected = splitLines(text);
+    EXPECT_EQ(readLines(path, 1u << 18), expected);
+    for (const std::size_t block : {std::size_t{16}, std::size_t{17}, std::size_t{31}}) {
+        SCOPED_TRACE(block);
+        EXPECT_EQ(readLines(path, block), expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Packings, SmallBlocks, ::testing::Values(Packing::Plain, Packing::Gzip),
+                         [](const auto& testInfo) { return std::string(test::packingName(testInfo.param)); });
+
+TEST(LineReader, LongLineComesInPiecesThroughTheBlock) {
+    const test::TempDir dir;
+    const std::string longLine(100'000, 'G');
+    const std::string path = dir.writePlain("long", longLine + "\r\nA");
+    ByteSource source;
+    ASSERT_EQ(source.open(path), ByteSource::OpenStatus::Opened);
+    LineReader lines(source, 64);
+
+    std::string joined;
+    int pieces = 0;
+    LineReader::PieceEnd end = LineReader::PieceEnd::More;
+    while (end == LineReader::PieceEnd::More) {
+        const std::string_view piece = lines.nextPiece(end);
+        EXPECT_LE(piece.size(), 64u);
+        joined.append(piece);
+        ++pieces;
+    }
+    EXPECT_EQ(end, LineReader::PieceEnd::LineFeed);
+    EXPECT_EQ(joined, longLine);
+    EXPECT_GT(pieces, 1000);
+    EXPECT_EQ(lines.peekFirst(), 'A');
+    EXPECT_EQ(lines.skipLine(), LineReader::PieceEnd::EndOfInput);
+}
+
+}  // namespace
+}  // namespace quorvane
