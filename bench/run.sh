@@ -1,0 +1,439 @@
+#!/usr/bin/env bash
+# Quorvane benchmark suite: whole runs of the command line against EMBOSS cai,
+# CodonW and `wc -l` on the bundled E. coli genes repeated to ~100 MB and
+# ~1 GB (plain and gzip), plus the Google Benchmark microbenchmarks. Rewrites
+# docs/performance.md with the results and the state of each target.
+#
+# Usage: bench/run.sh [--quick] [--runs N] [--bin PATH] [--no-micro] [--no-peers]
+#   --quick     100 MB set only, fewer runs (a few minutes)
+#   --runs N    runs per measurement of Quorvane and the floors (median taken)
+#   --bin PATH  time this quorvane binary instead of building build-bench
+#   --no-micro  skip the microbenchmarks
+#   --no-peers  skip EMBOSS and CodonW
+#
+# Environment: QUORVANE_BENCH_BUILD (build directory, default build-bench),
+# QUORVANE_BENCH_JOBS (build jobs, default 2).
+set -euo pipefail
+export LC_ALL=C
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BENCH=$ROOT/bench
+DATA=$BENCH/data
+OUT=$BENCH/out
+DOC=$ROOT/docs/performance.md
+BUILD=${QUORVANE_BENCH_BUILD:-$ROOT/build-bench}
+JOBS=${QUORVANE_BENCH_JOBS:-2}
+
+QUICK=0
+RUNS=""
+BIN=""
+MICRO=1
+PEERS=1
+while [ $# -gt 0 ]; do
+    case $1 in
+        --quick) QUICK=1 ;;
+        --runs) RUNS=$2; shift ;;
+        --bin) BIN=$2; shift ;;
+        --no-micro) MICRO=0 ;;
+        --no-peers) PEERS=0 ;;
+        -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        *) echo "run.sh: unknown option $1" >&2; exit 2 ;;
+    esac
+    shift
+done
+
+if [ "$QUICK" = 1 ]; then
+    RUNS=${RUNS:-3}; PEER_RUNS=1; VERBOSE_RUNS=1; BIG_RUNS=0; MICRO_TIME=0.1; MICRO_REPS=1
+else
+    RUNS=${RUNS:-5}; PEER_RUNS=3; VERBOSE_RUNS=3; BIG_RUNS=3; MICRO_TIME=0.5; MICRO_REPS=3
+fi
+
+log() { printf '[bench %s] %s\n' "$(date +%H:%M:%S)" "$*" >&2; }
+die() { printf 'run.sh: %s\n' "$*" >&2; exit 1; }
+
+# ---------------------------------------------------------------- tools
+TIME=/usr/bin/time
+[ -x "$TIME" ] || die "GNU time is needed at /usr/bin/time (Debian package: time)"
+for tool in gzip wc cp awk sha256sum; do
+    command -v "$tool" >/dev/null || die "$tool is needed"
+done
+HAVE_EMBOSS=0; HAVE_CODONW=0
+if [ "$PEERS" = 1 ]; then
+    if command -v cusp >/dev/null && command -v cai >/dev/null; then HAVE_EMBOSS=1
+    else log "EMBOSS cusp/cai not found (Debian package: emboss): skipped"; fi
+    if command -v codonw >/dev/null; then HAVE_CODONW=1
+    else log "codonw not found (Debian package: codonw): skipped"; fi
+fi
+
+# ---------------------------------------------------------------- build
+build_targets=()
+if [ -z "$BIN" ]; then build_targets+=(quorvane); BIN=$BUILD/bin/quorvane; fi
+if [ "$MICRO" = 1 ]; then build_targets+=(quorvane_microbench); fi
+if [ ${#build_targets[@]} -gt 0 ]; then
+    log "building ${build_targets[*]} in $BUILD (Release, -j$JOBS)"
+    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BUILD_BENCH=ON \
+        -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_GUI=OFF >/dev/null
+    cmake --build "$BUILD" --target "${build_targets[@]}" -j "$JOBS" >/dev/null
+fi
+[ -x "$BIN" ] || die "no quorvane binary at $BIN"
+BIN=$(cd "$(dirname "$BIN")" && pwd)/$(basename "$BIN")
+
+# ---------------------------------------------------------------- data
+mkdir -p "$DATA" "$OUT"
+EXAMPLE_QUERY=$ROOT/examples/ecoli_k12_cds.fna.gz
+EXAMPLE_REF=$ROOT/examples/ecoli_k12_ribosomal.fna
+
+# Writes $2 atomically by running the rest of the arguments with stdout to it.
+produce() {
+    local target=$1; shift
+    [ -s "$target" ] && return 0
+    log "making $(basename "$target")"
+    "$@" >"$target.part" && mv "$target.part" "$target"
+}
+repeat_file() {  # copies file
+    local i
+    for ((i = 0; i < $1; i++)); do cat "$2"; done
+}
+
+produce "$DATA/ecoli.fna" gzip -dc "$EXAMPLE_QUERY"
+produce "$DATA/ref.fna" cat "$EXAMPLE_REF"
+ONE=$(stat -c %s "$DATA/ecoli.fna")
+GENES_ONE=$(grep -c '^>' "$DATA/ecoli.fna")
+COPIES_100=$(( (100000000 + ONE / 2) / ONE ))
+COPIES_1G=$(( (1000000000 + ONE / 2) / ONE ))
+produce "$DATA/q100.fna" repeat_file "$COPIES_100" "$DATA/ecoli.fna"
+produce "$DATA/q100.fna.gz" gzip -6 -c "$DATA/q100.fna"
+SETS=(100)
+if [ "$QUICK" = 0 ]; then
+    produce "$DATA/q1g.fna" repeat_file "$COPIES_1G" "$DATA/ecoli.fna"
+    produce "$DATA/q1g.fna.gz" gzip -6 -c "$DATA/q1g.fna"
+    SETS+=(1g)
+fi
+declare -A COPIES=([100]=$COPIES_100 [1g]=$COPIES_1G)
+declare -A BYTES GZBYTES GENES
+for s in "${SETS[@]}"; do
+    BYTES[$s]=$(stat -c %s "$DATA/q$s.fna")
+    GZBYTES[$s]=$(stat -c %s "$DATA/q$s.fna.gz")
+    GENES[$s]=$(( GENES_ONE * COPIES[$s] ))
+done
+
+# Reference tables for the peers, from the same reference set.
+if [ "$HAVE_EMBOSS" = 1 ]; then
+    cusp -sequence "$DATA/ref.fna" -outfile "$DATA/ref.cusp" -auto 2>/dev/null
+fi
+if [ "$HAVE_CODONW" = 1 ]; then
+    command -v cusp >/dev/null || die "the CodonW weights are made with EMBOSS cusp"
+    [ -s "$DATA/ref.cusp" ] || cusp -sequence "$DATA/ref.fna" -outfile "$DATA/ref.cusp" -auto 2>/dev/null
+    # CodonW's CAI file: 64 relative adaptiveness values (count / largest count
+    # of the synonymous family) in CodonW's codon order: first base slowest,
+    # then third, then second, each T, C, A, G. Single-codon families and
+    # stops get 1; zero counts stay 0 (CodonW replaces them itself).
+    awk '
+        /^#/ || NF < 5 { next }
+        { aa[$1] = $2; n[$1] = $5; members[$2]++; if ($5 > top[$2]) top[$2] = $5 }
+        END {
+            split("T C A G", b, " ")
+            for (i = 1; i <= 4; i++) for (k = 1; k <= 4; k++) for (j = 1; j <= 4; j++) {
+                c = b[i] b[j] b[k]; a = aa[c]
+                if (a == "*" || members[a] == 1 || top[a] == 0) w = 1; else w = n[c] / top[a]
+                printf "%.7f\n", w
+            }
+        }' "$DATA/ref.cusp" >"$DATA/ref.codonw-cai"
+    [ "$(wc -l <"$DATA/ref.codonw-cai")" = 64 ] || die "could not make the CodonW CAI file"
+fi
+
+# ---------------------------------------------------------------- timing
+RESULTS=$OUT/results.tsv
+: >"$RESULTS"
+BEFORE_EACH=":"   # untimed command run before every timed run
+
+# measure ID RUNS COMMAND...: median wall time (s) and largest peak resident
+# set (KiB) over RUNS runs; appends "ID seconds kib runs" to $RESULTS.
+measure() {
+    local id=$1 runs=$2; shift 2
+    local i t0 t1 times="" peak=0 kib
+    for ((i = 0; i < runs; i++)); do
+        eval "$BEFORE_EACH"
+        t0=$EPOCHREALTIME
+        if ! "$TIME" -f '%M' -o "$OUT/time.txt" "$@" >"$OUT/stdout.txt" 2>"$OUT/stderr.txt"; then
+            cat "$OUT/stderr.txt" >&2
+            die "$id failed: $*"
+        fi
+        t1=$EPOCHREALTIME
+        times+="$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f", b - a }') "
+        kib=$(tail -n 1 "$OUT/time.txt")
+        [ "$kib" -gt "$peak" ] && peak=$kib
+    done
+    local median
+    median=$(printf '%s\n' $times | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
+    printf '%s\t%s\t%s\t%s\n' "$id" "$median" "$peak" "$runs" >>"$RESULTS"
+    log "$(printf '%-22s %9.3f s  %8.1f MiB  (median of %d)' "$id" "$median" "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')" "$runs")"
+}
+get() { awk -F'\t' -v id="$1" -v col="$2" '$1 == id { print $col }' "$RESULTS"; }
+
+fresh_dir() { rm -rf "$1" && mkdir -p "$1"; }
+set_name() { [ "$1" = 100 ] && echo "100 MB" || echo "1 GB"; }
+
+LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
+START=$(date -u '+%Y-%m-%d %H:%M UTC')
+log "warming the page cache"
+for s in "${SETS[@]}"; do cat "$DATA/q$s.fna" "$DATA/q$s.fna.gz" >/dev/null; done
+
+# Floors: counting the lines of the file, and of the decompressed gzip stream.
+for s in "${SETS[@]}"; do
+    measure "wc_$s" "$RUNS" wc -l "$DATA/q$s.fna"
+    measure "gzip_wc_$s" "$RUNS" sh -c 'gzip -dc "$1" | wc -l' sh "$DATA/q$s.fna.gz"
+done
+
+# Quorvane without the verbose listing, plain and gzip, every size.
+for s in "${SETS[@]}"; do
+    n=$RUNS; [ "$s" = 1g ] && n=$BIG_RUNS
+    for kind in fna fna.gz; do
+        id="quorvane_${s}_${kind/./_}"
+        dir=$OUT/$id
+        BEFORE_EACH="fresh_dir '$dir'"
+        measure "$id" "$n" "$BIN" -r "$DATA/ref.fna" -q "$DATA/q$s.$kind" -o "$dir" -n bench --no-verbose --quiet
+    done
+done
+BEFORE_EACH=":"
+
+# Quorvane with the verbose listing (100 MB set), then the copy of the listing.
+VDIR=$OUT/quorvane_100_verbose
+BEFORE_EACH="fresh_dir '$VDIR'; sync"
+measure quorvane_100_verbose "$VERBOSE_RUNS" "$BIN" -r "$DATA/ref.fna" -q "$DATA/q100.fna" -o "$VDIR" -n bench --quiet
+LISTING=$VDIR/bench_VerboseOutput.csv
+[ -f "$LISTING" ] || die "the verbose run wrote no $LISTING"
+LISTING_BYTES=$(stat -c %s "$LISTING")
+BEFORE_EACH="rm -f '$OUT/listing-copy.csv'; sync"
+measure copy_listing_100 "$VERBOSE_RUNS" cp --reflink=never "$LISTING" "$OUT/listing-copy.csv"
+rm -f "$OUT/listing-copy.csv"
+BEFORE_EACH=":"
+
+# Checks: every gene scored; plain, gzip and verbose runs give the same files.
+CHECKS=()
+check() { CHECKS+=("| $1 | $2 |"); }
+for s in "${SETS[@]}"; do
+    rows=$(( $(wc -l <"$OUT/quorvane_${s}_fna/bench_Output.csv") - 1 ))
+    check "score rows, $(set_name "$s") set" "$rows of ${GENES[$s]} genes $([ "$rows" = "${GENES[$s]}" ] && echo ok || echo MISMATCH)"
+    for f in Output CodonFreq BaseFreq; do
+        if ! cmp -s "$OUT/quorvane_${s}_fna/bench_$f.csv" "$OUT/quorvane_${s}_fna_gz/bench_$f.csv"; then
+            check "gzip input, bench_$f.csv" "DIFFERS from plain input ($s)"
+        fi
+    done
+done
+for f in Output CodonFreq BaseFreq; do
+    cmp -s "$OUT/quorvane_100_fna/bench_$f.csv" "$VDIR/bench_$f.csv" ||
+        check "verbose run, bench_$f.csv" "DIFFERS from the --no-verbose run"
+done
+SUMS=$( (cd "$OUT/quorvane_100_fna" && sha256sum bench_Output.csv bench_CodonFreq.csv bench_BaseFreq.csv
+         cd "$VDIR" && sha256sum bench_VerboseOutput.csv) )
+rm -rf "$VDIR"
+
+# ---------------------------------------------------------------- peers
+if [ "$HAVE_EMBOSS" = 1 ]; then
+    measure emboss_cai_100 "$PEER_RUNS" cai -seqall "$DATA/q100.fna" -cfile "$DATA/ref.cusp" -outfile "$OUT/emboss.cai" -auto
+    lines=$(wc -l <"$OUT/emboss.cai")
+    check "EMBOSS cai lines, 100 MB set" "$lines of ${GENES[100]} genes $([ "$lines" = "${GENES[100]}" ] && echo ok || echo MISMATCH)"
+    rm -f "$OUT/emboss.cai"
+fi
+if [ "$HAVE_CODONW" = 1 ]; then
+    mkdir -p "$OUT/codonw"
+    # CodonW writes its files in the current directory and may prompt: run it
+    # there, with no terminal input.
+    measure codonw_cai_100 "$PEER_RUNS" sh -c 'cd "$1" && exec codonw "$2" codonw.out codonw.blk -nomenu -silent -nowarn -cai -cai_file "$3" -noblk </dev/null' \
+        sh "$OUT/codonw" "$DATA/q100.fna" "$DATA/ref.codonw-cai"
+    lines=$(( $(wc -l <"$OUT/codonw/codonw.out") - 1 ))
+    check "CodonW CAI rows, 100 MB set" "$lines of ${GENES[100]} genes $([ "$lines" = "${GENES[100]}" ] && echo ok || echo MISMATCH)"
+    rm -rf "$OUT/codonw"
+fi
+
+# ---------------------------------------------------------------- microbenchmarks
+MICRO_TABLE=""
+if [ "$MICRO" = 1 ]; then
+    log "microbenchmarks"
+    "$BUILD/bin/quorvane_microbench" --benchmark_min_time="$MICRO_TIME" --benchmark_repetitions="$MICRO_REPS" \
+        --benchmark_report_aggregates_only=true --benchmark_out="$OUT/micro.csv" --benchmark_out_format=csv >/dev/null 2>"$OUT/micro.err" ||
+        { cat "$OUT/micro.err" >&2; die "microbenchmarks failed"; }
+    # CSV: name,iterations,real_time,cpu_time,time_unit,bytes_per_second,items_per_second,...
+    MICRO_TABLE=$(awk -F, -v reps="$MICRO_REPS" '
+        /^"?BM_/ {
+            name = $1; gsub(/"/, "", name)
+            if (reps > 1) { if (name !~ /_median$/) next; sub(/_median$/, "", name) }
+            bps = $6 == "" ? "" : sprintf("%.0f", $6 / 1e6)
+            ips = $7 == "" ? "" : sprintf("%.2f", $7 / 1e6)
+            printf "| %s | %.3f %s | %s | %s |\n", name, $4, $5, bps, ips
+        }' "$OUT/micro.csv")
+fi
+
+LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
+
+# ---------------------------------------------------------------- report
+mb() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1e6 }'; }
+mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+secs() { awk -v s="$1" 'BEGIN { printf (s < 10 ? "%.3f" : "%.1f"), s }'; }
+rate() { awk -v b="$1" -v s="$2" 'BEGIN { printf "%.0f", b / 1e6 / s }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# Throughput of a peer on the 100 MB set, in MB/s of FASTA.
+peer_rate() { local t; t=$(get "$1" 2); [ -n "$t" ] && awk -v b="${BYTES[100]}" -v s="$t" 'BEGIN { print b / s }'; }
+EMBOSS_RATE=$(peer_rate emboss_cai_100 || true)
+CODONW_RATE=$(peer_rate codonw_cai_100 || true)
+
+# row ID LABEL SET: one table row; speed ratios are in MB/s of FASTA text.
+row() {
+    local id=$1 label=$2 set=$3 t kib r e c w
+    t=$(get "$id" 2); [ -n "$t" ] || return 0
+    kib=$(get "$id" 3)
+    r=$(awk -v b="${BYTES[$set]}" -v s="$t" 'BEGIN { print b / s }')
+    e=$([ -n "$EMBOSS_RATE" ] && ratio "$r" "$EMBOSS_RATE" || echo -)
+    c=$([ -n "$CODONW_RATE" ] && ratio "$r" "$CODONW_RATE" || echo -)
+    w=$(ratio "$(get "wc_$set" 2)" "$t")
+    printf '| %s | %s | %s | %s | %s | %s | %s | %s |\n' "$label" "$(secs "$t")" "$(rate "${BYTES[$set]}" "$t")" \
+        "$(mib "$kib")" "$e" "$c" "$w" "$(get "$id" 4)"
+}
+
+TABLE=""
+for s in "${SETS[@]}"; do
+    name=$(set_name "$s")
+    TABLE+="$(row "quorvane_${s}_fna" "Quorvane --no-verbose, $name FASTA" "$s")"$'\n'
+    TABLE+="$(row "quorvane_${s}_fna_gz" "Quorvane --no-verbose, $name gzip" "$s")"$'\n'
+    if [ "$s" = 100 ]; then
+        TABLE+="$(row quorvane_100_verbose "Quorvane with verbose listing, 100 MB FASTA" 100)"$'\n'
+        TABLE+="$(row emboss_cai_100 "EMBOSS cai, 100 MB FASTA" 100)"$'\n'
+        TABLE+="$(row codonw_cai_100 "CodonW -cai, 100 MB FASTA" 100)"$'\n'
+    fi
+    TABLE+="$(row "wc_$s" "wc -l, $name FASTA" "$s")"$'\n'
+    TABLE+="$(row "gzip_wc_$s" "gzip -dc \\| wc -l, $name gzip" "$s")"$'\n'
+done
+TABLE=$(printf '%s' "$TABLE" | sed '/^$/d')
+
+# Targets.
+verdict() { [ "$1" = 1 ] && echo "**met**" || echo "**missed**"; }
+TARGETS=""
+t_q=$(get quorvane_100_fna 2)
+t_e=$(get emboss_cai_100 2)
+if [ -n "$t_e" ]; then
+    x=$(ratio "$t_e" "$t_q")
+    TARGETS+="| --no-verbose run at least 15× as fast as EMBOSS cai (100 MB) | ${x}× ($(secs "$t_q") s vs $(secs "$t_e") s) | $(verdict "$(awk -v x="$x" 'BEGIN { print (x >= 15) }')") |"$'\n'
+else
+    TARGETS+="| --no-verbose run at least 15× as fast as EMBOSS cai (100 MB) | not measured (EMBOSS missing) | – |"$'\n'
+fi
+peak=0; peak_id=""
+for s in "${SETS[@]}"; do
+    for kind in fna fna_gz; do
+        k=$(get "quorvane_${s}_$kind" 3)
+        if [ "$k" -gt "$peak" ]; then peak=$k; peak_id="${s}_$kind"; fi
+    done
+done
+sizes=$([ "$QUICK" = 1 ] && echo "100 MB, plain and gzip" || echo "100 MB and 1 GB, plain and gzip")
+TARGETS+="| Peak resident memory with --no-verbose under 64 MiB ($sizes) | largest $(mib "$peak") MiB (${peak_id/_fna_gz/ gzip}) | $(verdict "$(awk -v k="$peak" 'BEGIN { print (k < 65536) }')") |"$'\n'
+t_v=$(get quorvane_100_verbose 2); t_c=$(get copy_listing_100 2)
+x=$(ratio "$t_v" "$t_c")
+TARGETS+="| Verbose run at most 3× the time to copy its listing ($(mb "$LISTING_BYTES") MB, 100 MB set) | ${x}× ($(secs "$t_v") s vs $(secs "$t_c") s) | $(verdict "$(awk -v x="$x" 'BEGIN { print (x <= 3) }')") |"$'\n'
+t_z=$(get quorvane_100_fna_gz 2); t_g=$(get gzip_wc_100 2)
+x=$(ratio "$t_g" "$t_z")
+TARGETS+="| gzip input at least 0.8× the speed of gzip -dc \\| wc -l (100 MB) | ${x}× ($(secs "$t_z") s vs $(secs "$t_g") s) | $(verdict "$(awk -v x="$x" 'BEGIN { print (x >= 0.8) }')") |"
+
+CPU=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
+MEM=$(awk '/^MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
+CXX=$(awk -F= '/^CMAKE_CXX_COMPILER:/ { print $2 }' "$BUILD/CMakeCache.txt" 2>/dev/null || true)
+CXXV=$([ -n "$CXX" ] && "$CXX" --version | head -n 1 || echo unknown)
+COMMIT=$(git -C "$ROOT" rev-parse --short HEAD 2>/dev/null || echo unknown)
+DIRTY=$(git -C "$ROOT" status --porcelain -- src 2>/dev/null | grep -q . && echo " (src/ with uncommitted changes)" || true)
+MODE=$([ "$QUICK" = 1 ] && echo "--quick: 100 MB set only, fewer runs" || echo "full suite")
+PEER_NOTE="Peers run on the 100 MB set only (median of $PEER_RUNS); their speed ratios for the 1 GB rows compare MB/s."
+
+mkdir -p "$(dirname "$DOC")"
+cat >"$DOC" <<EOF
+# Performance
+
+Measured by \`bench/run.sh\` ($MODE) on $START. Do not edit by hand: the
+script rewrites this file.
+
+## Machine
+
+- CPU: $CPU, $(nproc) cores available; memory $MEM
+- Kernel $(uname -r); file system $(df -T "$DATA" | awk 'NR == 2 { print $2 }') (inputs warm in the page cache)
+- Compiler: $CXXV, Release build; Quorvane at commit $COMMIT$DIRTY
+- Load average (1, 5, 15 min) before: $LOAD_BEFORE; after: $LOAD_AFTER
+- Peers: EMBOSS $(cai -version 2>&1 | tail -n 1 || echo "not installed"), CodonW $(dpkg-query -W -f '${Version}' codonw 2>/dev/null || echo "(version unknown)")
+
+## Data
+
+The bundled E. coli K-12 genes (\`examples/ecoli_k12_cds.fna.gz\`, $GENES_ONE genes,
+$(mb "$ONE") MB of FASTA) repeated as query set; the bundled ribosomal-protein genes
+(\`examples/ecoli_k12_ribosomal.fna\`) as reference set.
+
+| Set | Copies | Genes | FASTA (MB) | gzip -6 (MB) |
+|---|---:|---:|---:|---:|
+$(for s in "${SETS[@]}"; do printf '| %s | %s | %s | %s | %s |\n' "$(set_name "$s")" "${COPIES[$s]}" "${GENES[$s]}" "$(mb "${BYTES[$s]}")" "$(mb "${GZBYTES[$s]}")"; done)
+
+## Whole runs
+
+Median wall time of several runs (the last column), peak resident memory (the
+largest of the runs, from GNU time), and throughput in MB (10^6 bytes) of
+FASTA text per second, also for gzip input. "× EMBOSS cai" and "× CodonW" are
+how many times the peer's throughput on the 100 MB set; "× wc -l" is the time
+of \`wc -l\` on the same FASTA file divided by the time of the row (1 = as fast
+as counting lines). $PEER_NOTE
+
+| Run | Seconds | MB/s | Peak MiB | × EMBOSS cai | × CodonW | × wc -l | Runs |
+|---|---:|---:|---:|---:|---:|---:|---:|
+$TABLE
+
+## Targets
+
+| Target | Measured | |
+|---|---|---|
+$TARGETS
+
+## Checks
+
+| Check | Result |
+|---|---|
+$(printf '%s\n' "${CHECKS[@]}")
+
+SHA-256 of the result files of the 100 MB run (the plain, gzip and verbose
+runs must give the same files; optimisations must leave them unchanged):
+
+\`\`\`
+$SUMS
+\`\`\`
+
+## Method
+
+- Quorvane: \`quorvane -r ref.fna -q QUERY -o DIR -n bench --quiet\`, with
+  \`--no-verbose\` except in the verbose row; the output folder is emptied
+  before each run, and before a verbose run dirty pages are flushed (\`sync\`,
+  not timed).
+- Copy of the listing: \`cp --reflink=never\` of the verbose listing of the
+  last verbose run to a new file in the same folder (after \`sync\`); the
+  listing and its copy are deleted afterwards.
+- EMBOSS: \`cusp -sequence ref.fna\` makes the codon table of the reference set,
+  then \`cai -seqall QUERY -cfile ref.cusp -outfile OUT -auto\`.
+- CodonW: \`codonw QUERY OUT BLK -nomenu -silent -nowarn -cai -cai_file W -noblk\`,
+  where W holds the relative adaptiveness of each codon computed from the same
+  \`cusp\` table of the reference set (count over the largest count of its
+  synonymous family).
+- Floors: \`wc -l FILE\` and \`gzip -dc FILE.gz | wc -l\`.
+- Wall time from bash's \`EPOCHREALTIME\` around \`/usr/bin/time -f %M\`; the
+  machine is shared, so single runs are noisy: compare medians, and check the
+  load average above.
+- 1 GB rows: the verbose listing (several GB for 100 MB of genes) is timed on
+  the 100 MB set only.
+
+## Microbenchmarks
+
+\`build-bench/bin/quorvane_microbench\` (Google Benchmark; sources in
+\`bench/micro/\`) over the bundled E. coli genes ($(mb "$ONE") MB of FASTA, so
+they stay in the CPU caches: upper bounds, not file speeds). Reading counts
+bytes of FASTA text, the codon walk and scoring count sequence letters, number
+formatting counts numbers. Median of $MICRO_REPS repetitions, CPU time per
+iteration.
+
+| Benchmark | CPU time | MB/s | M items/s |
+|---|---:|---:|---:|
+${MICRO_TABLE:-| (not run) | | | |}
+EOF
+log "wrote $DOC"
+printf '%s\n' "$TARGETS" >&2
