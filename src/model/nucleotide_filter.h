@@ -2,6 +2,11 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quorvane {
 
@@ -25,12 +30,39 @@ struct NucleotideFilter {
     // `out` must have room for n bytes.
     std::size_t apply(const char* in, std::size_t n, char* out) const {
         char* const start = out;
-        for (std::size_t i = 0; i < n; ++i) {
-            const char c = map[static_cast<unsigned char>(in[i])];
-            *out = c;
-            out += (c != 0);
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        // Runs of plain upper-case A, C, G, T (nearly all of a genome) are
+        // copied 16 bytes at a time; anything else takes the table below.
+        const __m128i a = _mm_set1_epi8('A');
+        const __m128i c = _mm_set1_epi8('C');
+        const __m128i g = _mm_set1_epi8('G');
+        const __m128i t = _mm_set1_epi8('T');
+        while (i + 16 <= n) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            const __m128i plain = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, a), _mm_cmpeq_epi8(block, c)),
+                                               _mm_or_si128(_mm_cmpeq_epi8(block, g), _mm_cmpeq_epi8(block, t)));
+            if (_mm_movemask_epi8(plain) == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+                out += 16;
+            } else {
+                out = filterBytes(in + i, 16, out);
+            }
+            i += 16;
         }
+#endif
+        out = filterBytes(in + i, n - i, out);
         return static_cast<std::size_t>(out - start);
+    }
+
+private:
+    char* filterBytes(const char* in, std::size_t n, char* out) const {
+        for (std::size_t i = 0; i < n; ++i) {
+            const char kept = map[static_cast<unsigned char>(in[i])];
+            *out = kept;
+            out += (kept != 0);
+        }
+        return out;
     }
 };
 
