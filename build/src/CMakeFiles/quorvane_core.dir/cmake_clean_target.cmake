@@ -1,3 +1,0 @@
-file(REMOVE_RECURSE
-  "libquorvane_core.a"
-)
