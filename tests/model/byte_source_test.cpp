@@ -118,6 +118,36 @@ TEST(ByteSource, DamagedGzipFailsInsteadOfEndingEarly) {
     }
 }
 
+TEST(ByteSource, PeekDeliversTheBytesAgain) {
+    const test::TempDir dir;
+    const std::string text = varied(300'000);
+    for (const test::Packing packing : {test::Packing::Plain, test::Packing::Gzip}) {
+        SCOPED_TRACE(test::packingName(packing));
+        ByteSource source;
+        ASSERT_EQ(source.open(test::writeInput(dir, packing, "peeked", text)), ByteSource::OpenStatus::Opened);
+        EXPECT_EQ(source.peek(5), text.substr(0, 5));
+        EXPECT_EQ(source.peek(100'000), text.substr(0, 100'000));
+
+        std::string got(7, '\0');
+        got.resize(source.read(got.data(), got.size()));
+        EXPECT_EQ(got, text.substr(0, 7));
+        // A peek after a read starts where the read stopped.
+        EXPECT_EQ(source.peek(3), text.substr(7, 3));
+
+        std::string rest;
+        std::string buffer(65'536, '\0');
+        for (std::size_t n; (n = source.read(buffer.data(), buffer.size())) > 0;) rest.append(buffer, 0, n);
+        EXPECT_EQ(got + rest, text);
+        EXPECT_EQ(source.peek(10), "");
+        EXPECT_FALSE(source.failed());
+    }
+    ByteSource small;
+    ASSERT_EQ(small.open(dir.writePlain("small", "AC")), ByteSource::OpenStatus::Opened);
+    EXPECT_EQ(small.peek(10), "AC");
+    char buffer[8];
+    EXPECT_EQ(std::string(buffer, small.read(buffer, sizeof buffer)), "AC");
+}
+
 TEST(ByteSource, OpenReportsWhyAFileCannotBeRead) {
     const test::TempDir dir;
     ByteSource missing;

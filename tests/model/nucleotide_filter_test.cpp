@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -31,6 +31,30 @@ TEST(NucleotideFilter, KeepsOrderAndDropsEverythingElse) {
     std::string out(in.size(), '\0');
     out.resize(kNucleotideFilter.apply(in.data(), in.size(), out.data()));
     EXPECT_EQ(out, "ACGNTB");
+}
+
+// Long inputs, in which runs of plain bases may be copied in blocks: the
+// result is still the byte-by-byte filter, whatever the run lengths and
+// wherever the other bytes fall.
+TEST(NucleotideFilter, LongInputsMatchTheByteRule) {
+    std::mt19937 random(99);
+    const std::string others = "acgtNRYnu-*. \r\n\x80\xffUX>";
+    std::uniform_int_distribution<int> odd(0, 40);
+    std::uniform_int_distribution<std::size_t> pickOther(0, others.size() - 1);
+    std::uniform_int_distribution<std::size_t> pickBase(0, 3);
+    for (int round = 0; round < 2000; ++round) {
+        std::string in(static_cast<std::size_t>(round % 100), ' ');
+        for (char& c : in) c = odd(random) == 0 ? others[pickOther(random)] : "ACGT"[pickBase(random)];
+        std::string expected;
+        for (const char c : in) {
+            const auto byte = static_cast<unsigned char>(c);
+            const char upper = byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 32) : c;
+            if (std::string_view("ACGTBDHVYMWSRKN").find(upper) != std::string_view::npos) expected += upper;
+        }
+        std::string out(in.size(), '\0');
+        out.resize(kNucleotideFilter.apply(in.data(), in.size(), out.data()));
+        ASSERT_EQ(out, expected) << "round " << round;
+    }
 }
 
 }  // namespace

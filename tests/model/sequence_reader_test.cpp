@@ -37,6 +37,34 @@ TEST(SequenceReader, FormatChoosesTheReader) {
     }
 }
 
+TEST(SniffSequenceFormat, LooksAtTheFirstByteThatIsNotWhiteSpace) {
+    const test::TempDir dir;
+    const struct {
+        const char* input;
+        SequenceFormat expected;
+    } cases[] = {
+        {">a\nAC\n", SequenceFormat::Fasta},
+        {" \t\r\n\n\v\f>a\nAC\n", SequenceFormat::Fasta},
+        {"AC\n>a\nGT\n", SequenceFormat::Text},
+        {";x\n>a\n", SequenceFormat::Text},
+        {"", SequenceFormat::Text},
+        {"\n\n", SequenceFormat::Text},
+    };
+    for (const auto& c : cases) {
+        for (const test::Packing packing : {test::Packing::Plain, test::Packing::Gzip}) {
+            SCOPED_TRACE(c.input);
+            ByteSource source;
+            ASSERT_EQ(source.open(test::writeInput(dir, packing, "sniffed", c.input)), ByteSource::OpenStatus::Opened);
+            EXPECT_EQ(sniffSequenceFormat(source), c.expected);
+            // Nothing was consumed: the reader sees the whole input.
+            std::string all;
+            char buffer[64];
+            for (std::size_t n; (n = source.read(buffer, sizeof buffer)) > 0;) all.append(buffer, n);
+            EXPECT_EQ(all, c.input);
+        }
+    }
+}
+
 TEST(SequenceReader, ReportsErrorOfItsSource) {
     const test::TempDir dir;
     std::string packed = test::readBytes(dir.writeGzip("whole", ">a\nACGT\n>b\nGGCC\n"));
