@@ -1,0 +1,222 @@
+#include "cai/cai.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "../stats/example_sets.h"
+#include "cai/synonymous_families.h"
+#include "stats/codon.h"
+
+namespace quorvane {
+namespace {
+
+std::string printed(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", value);
+    return text;
+}
+
+CodonIndex at(const char* codon) { return codonToIndex(codon); }
+
+TEST(FamilyMax, LargestOfTheFirstNButNeverBelowZero) {
+    const struct {
+        std::int32_t n;
+        std::vector<double> values;
+        double expected;
+    } cases[] = {
+        {2, {0.0, 0.0}, 0.0},
+        {2, {-1.0, -2.0}, 0.0},
+        {2, {NAN, 2.0}, 2.0},
+        {2, {2.0, NAN}, 2.0},
+        {3, {1.0, 3.0, 2.0}, 3.0},
+        {2, {INFINITY, 1.0}, INFINITY},
+        {1, {1.0, 5.0}, 1.0},   // only the first n count
+        {0, {4.0}, 0.0},
+        {-1, {4.0}, 0.0},
+        {6, {1, 2, 3, 4, 5, 6}, 6.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(familyMax(c.n, c.values), c.expected) << "n = " << c.n << ", first " << c.values[0];
+    }
+}
+
+// logW over every codon with logW first set to a marker, so that an entry
+// left unwritten shows.
+CodonTable logWOf(const CodonTable& codonFreq) {
+    AnalysisModel model;
+    model.codonFreq = codonFreq;
+    model.logW.fill(-12345.0);
+    computeLogW(model);
+    return model.logW;
+}
+
+TEST(ComputeLogW, DominantCodonGetsZeroOthersTheirRatio) {
+    CodonTable freq{};
+    freq.fill(1.0);
+    for (const SynonymousFamily& family : synonymousFamilies) freq[family.codons[0]] = 2.0;
+    const CodonTable logW = logWOf(freq);
+    for (const SynonymousFamily& family : synonymousFamilies) {
+        for (const CodonIndex codon : family.members()) {
+            const double expected = codon == family.codons[0] ? 0.0 : std::log(0.5);
+            EXPECT_EQ(logW[codon], expected) << family.aminoAcid << " " << indexToCodon(codon);
+        }
+    }
+    EXPECT_EQ(printed(logW[at("GCC")]), "-0.693147");
+    EXPECT_EQ(printed(logW[at("GCA")]), "0.000000");
+}
+
+TEST(ComputeLogW, MetAndTrpHoldOneWhateverTheFrequencies) {
+    CodonTable zeros{};
+    CodonTable busy{};
+    busy.fill(3.0);
+    busy[kCodonAtg] = 1000.0;
+    busy[kCodonTgg] = 0.0;
+    for (const CodonTable& freq : {zeros, busy}) {
+        const CodonTable logW = logWOf(freq);
+        EXPECT_EQ(logW[kCodonAtg], 1.0);
+        EXPECT_EQ(logW[kCodonTgg], 1.0);
+        EXPECT_EQ(printed(logW[kCodonAtg]), "1.000000");
+    }
+}
+
+TEST(ComputeLogW, SpecialFamilies) {
+    CodonTable freq{};
+    freq.fill(1.0);
+    // Ties: both codons of Lys at the maximum.
+    freq[at("AAA")] = 5.0;
+    freq[at("AAG")] = 5.0;
+    // Stops 3, 1, 1.
+    freq[at("TAA")] = 3.0;
+    // Leu: TTG is the largest of all six, so TTA and CTG are measured against it.
+    freq[at("TTG")] = 4.0;
+    freq[at("CTG")] = 2.0;
+    // Arg: the four-codon part holds the maximum; AGA and AGG are measured
+    // against it, not against each other.
+    freq[at("CGC")] = 8.0;
+    freq[at("AGA")] = 2.0;
+    // Ser: AGC holds the maximum over the TCN part.
+    freq[at("AGC")] = 4.0;
+    // Val: one member zero.
+    freq[at("GTA")] = 0.0;
+    // Gly: all zero.
+    for (const char* codon : {"GGA", "GGC", "GGG", "GGT"}) freq[at(codon)] = 0.0;
+    // Pro: the maximum is infinite.
+    freq[at("CCA")] = INFINITY;
+
+    const CodonTable logW = logWOf(freq);
+    const struct {
+        const char* codon;
+        double expected;  // NAN: not-a-number expected
+    } cases[] = {
+        {"AAA", 0.0},        {"AAG", 0.0},
+        {"TAA", 0.0},        {"TAG", std::log(1.0 / 3.0)}, {"TGA", std::log(1.0 / 3.0)},
+        {"TTG", 0.0},        {"CTG", std::log(0.5)},       {"TTA", std::log(0.25)}, {"CTA", std::log(0.25)},
+        {"CGC", 0.0},        {"AGA", std::log(0.25)},      {"AGG", std::log(0.125)},
+        {"AGC", 0.0},        {"AGT", std::log(0.25)},      {"TCA", std::log(0.25)},
+        {"GTA", -INFINITY},  {"GTC", 0.0},
+        {"GGA", NAN},        {"GGT", NAN},
+        {"CCA", NAN},        {"CCC", -INFINITY},
+    };
+    for (const auto& c : cases) {
+        if (std::isnan(c.expected)) {
+            EXPECT_TRUE(std::isnan(logW[at(c.codon)])) << c.codon << " gave " << logW[at(c.codon)];
+        } else {
+            EXPECT_EQ(logW[at(c.codon)], c.expected) << c.codon;
+        }
+    }
+}
+
+TEST(ComputeLogW, AllZeroFrequenciesGiveNotANumberOutsideMetAndTrp) {
+    const CodonTable logW = logWOf(CodonTable{});
+    for (CodonIndex i = 0; i < kCodonCount; ++i) {
+        if (i == kCodonAtg || i == kCodonTgg) continue;
+        EXPECT_TRUE(std::isnan(logW[i])) << indexToCodon(i);
+    }
+}
+
+TEST(ComputeLogW, EmptyReferenceSetGivesNotANumberOutsideMetAndTrp) {
+    AnalysisModel model;
+    tallyReferenceSet(model);
+    computeLogW(model);
+    for (CodonIndex i = 0; i < kCodonCount; ++i) {
+        if (i == kCodonAtg || i == kCodonTgg) {
+            EXPECT_EQ(model.logW[i], 1.0);
+        } else {
+            EXPECT_TRUE(std::isnan(model.logW[i])) << indexToCodon(i);
+        }
+    }
+}
+
+// caiScore over a hand-made logW in which every family's first codon is the
+// most frequent and the others have w = 0.5.
+class HalfWeights : public ::testing::Test {
+protected:
+    void SetUp() override {
+        model.codonFreq.fill(1.0);
+        for (const SynonymousFamily& family : synonymousFamilies) model.codonFreq[family.codons[0]] = 2.0;
+        computeLogW(model);
+    }
+    AnalysisModel model;
+};
+
+TEST_F(HalfWeights, ScoreQuerySequences) {
+    const double lnHalf = std::log(0.5);
+    const struct {
+        const char* sequence;
+        double expected;  // NAN: not-a-number expected
+    } cases[] = {
+        {"", NAN},
+        {"ATG", NAN},
+        {"ATGTAA", NAN},
+        {"ATGGCC", 0.5},                          // C = 2 - 1 = 1
+        {"GCAAAAGACTGG", 1.0},                    // only dominant codons
+        {"GCCGCA", std::sqrt(0.5)},               // (ln 0.5 + 0) / 2
+        {"TRRGCC", std::exp(-lnHalf / 2)},        // C = 2 - 4
+        {"GCN", std::exp(3 * lnHalf)},            // a sum over the expansions, not their mean
+        {"GCCG", 0.5},
+        {"GCCGC", 0.5},
+    };
+    for (const auto& c : cases) {
+        const double score = caiScore(model, c.sequence);
+        if (std::isnan(c.expected)) {
+            EXPECT_TRUE(std::isnan(score)) << c.sequence << " gave " << score;
+        } else {
+            EXPECT_DOUBLE_EQ(score, c.expected) << c.sequence;
+        }
+    }
+    EXPECT_EQ(caiScore(model, "GCAAAAGACTGG"), 1.0);  // exactly
+    EXPECT_EQ(printed(caiScore(model, "GCCGCA")), "0.707107");
+}
+
+TEST(CaiOnExampleSets, RibosomalGenesScoreAboveTheGenome) {
+    const RecordList reference = test::ribosomalGenes();
+    const test::ReferenceMembership ribosomal(reference);
+    const AnalysisModel model = test::modelFromReference(reference);
+    for (CodonIndex i = 0; i < kCodonCount; ++i) {
+        EXPECT_TRUE(std::isfinite(model.logW[i])) << indexToCodon(i);
+        EXPECT_LE(model.logW[i], i == kCodonAtg || i == kCodonTgg ? 1.0 : 0.0) << indexToCodon(i);
+        EXPECT_TRUE(std::isfinite(model.codonFreq[i])) << indexToCodon(i);
+    }
+
+    std::vector<double> inReference;
+    std::vector<double> rest;
+    for (const SequenceRecord& gene : test::genomeGenes()) {
+        const double score = caiScore(model, gene.sequence);
+        ASSERT_TRUE(score > 0.0 && score <= 1.0) << gene.name << " gave " << score;
+        (ribosomal.contains(gene) ? inReference : rest).push_back(score);
+    }
+    ASSERT_EQ(inReference.size(), ribosomal.size());
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    EXPECT_GT(median(inReference), median(rest));
+}
+
+}  // namespace
+}  // namespace quorvane
