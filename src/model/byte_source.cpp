@@ -63,6 +63,12 @@ void ByteSource::adopt(int fd, std::string label) {
     }
 }
 
+bool ByteSource::shrankWhileRead() const {
+    if (fileSize_ == 0) return false;
+    struct stat info {};
+    return ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) < fileSize_;
+}
+
 void ByteSource::fail(std::string what) {
     if (error_.empty()) error_ = std::move(what);
     mode_ = Mode::Finished;
@@ -71,6 +77,12 @@ void ByteSource::fail(std::string what) {
 std::size_t ByteSource::rawRead(char* dest, std::size_t capacity) {
     for (;;) {
         const ssize_t got = ::read(fd_, dest, capacity);
+        if (got == 0 && capacity > 0 && shrankWhileRead()) {
+            // The end came early: another program cut the file short, and
+            // what was read is not the whole of it.
+            fail("the file was truncated while it was read");
+            return 0;
+        }
         if (got >= 0) {
             consumed_ += static_cast<std::uint64_t>(got);
             return static_cast<std::size_t>(got);

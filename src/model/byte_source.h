@@ -53,6 +53,8 @@ private:
     bool detect();
     std::size_t inflateInto(char* dest, std::size_t capacity);
     void fail(std::string what);
+    // True when the regular file is now shorter than it was when opened.
+    [[nodiscard]] bool shrankWhileRead() const;
 
     struct Inflater;
     int fd_ = -1;
