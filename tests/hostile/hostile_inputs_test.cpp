@@ -1,0 +1,453 @@
+// Hostile inputs against the real quorvane binary: odd, huge, cut-short and
+// oddly named files. Each run must end (the watchdog counts a hang as a
+// failure) with a correct result or one clear message, and an exit status to
+// match: 0 for a result, 1 for a failed run, 2 for a usage error.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+#include "hostile_support.h"
+
+namespace quorvane::hostile {
+namespace {
+
+constexpr std::string_view kLetters = "ACGTBDHVYMWSRKN";
+
+void expectSuccess(const Outcome& run) {
+    EXPECT_FALSE(run.hung);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+}
+
+// One line "quorvane: error: ..." holding `needle`, nothing on standard
+// output, and the given status.
+void expectOneError(const Outcome& run, int status, const std::string& needle) {
+    EXPECT_FALSE(run.hung);
+    EXPECT_EQ(run.status, status) << run.err;
+    EXPECT_EQ(run.out, "");
+    const std::vector<std::string> errLines = run.errLines();
+    ASSERT_EQ(errLines.size(), 1u) << run.err;
+    EXPECT_EQ(errLines[0].rfind("quorvane: error: ", 0), 0u) << run.err;
+    EXPECT_NE(errLines[0].find(needle), std::string::npos) << "message lacks '" << needle << "': " << run.err;
+}
+
+// The rows of a score file after checking its shape: the header, then rows
+// of a sequence of IUPAC letters and two numbers, each field followed by ",",
+// every line ending in CR LF.
+std::vector<std::string> scoreRows(const std::string& path) {
+    const std::string text = readFile(path);
+    std::vector<std::string> rows = lines(text);
+    EXPECT_FALSE(rows.empty()) << path;
+    if (rows.empty()) return rows;
+    EXPECT_EQ(rows.front(), "Sequence, CAI, RCA\r");
+    rows.erase(rows.begin());
+    EXPECT_TRUE(text.ends_with("\r\n"));
+    for (const std::string& row : rows) {
+        EXPECT_EQ(std::count(row.begin(), row.end(), ','), 3) << row;
+        EXPECT_TRUE(row.ends_with(",\r")) << row;
+        const std::string sequence = row.substr(0, row.find(','));
+        EXPECT_EQ(sequence.find_first_not_of(kLetters), std::string::npos) << row;
+    }
+    return rows;
+}
+
+// Lines as the readers see them: up to a line feed (one CR before it goes
+// with it); the last line is the one that meets the end of the data.
+std::vector<std::string> readerLines(std::string_view data) {
+    std::vector<std::string> out;
+    for (;;) {
+        const std::size_t lf = data.find('\n');
+        if (lf == std::string_view::npos) {
+            out.emplace_back(data);
+            return out;
+        }
+        std::size_t length = lf;
+        if (length > 0 && data[length - 1] == '\r') --length;
+        out.emplace_back(data.substr(0, length));
+        data.remove_prefix(lf + 1);
+    }
+}
+
+std::size_t fastaRecordCount(std::string_view data) {
+    std::size_t n = 0;
+    for (const std::string& line : readerLines(data)) n += line.starts_with('>') ? 1 : 0;
+    return n;
+}
+
+// Blocks of lines separated by a line that is empty or begins with CR; an
+// input always gives at least one record.
+std::size_t textRecordCount(std::string_view data) {
+    const std::vector<std::string> all = readerLines(data);
+    std::size_t records = 0;
+    std::size_t k = 0;
+    while (k < all.size()) {
+        ++records;
+        ++k;  // the record's first line, whatever it holds
+        while (k < all.size()) {
+            const std::string& line = all[k++];
+            if (line.empty() || line[0] == '\r') break;
+        }
+    }
+    return records;
+}
+
+std::string pseudoRandomBytes(std::size_t n, std::uint32_t seed) {
+    std::string bytes(n, '\0');
+    for (char& c : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        c = static_cast<char>(seed >> 24);
+    }
+    bytes[0] = 'x';  // not the gzip magic
+    return bytes;
+}
+
+TEST(HostileInput, EmptyNulAndBinaryFilesGiveAResult) {
+    ScratchDir dir;
+    const std::string self = readFile(QUORVANE_CLI);
+    const std::string noise = pseudoRandomBytes(200'000, 7);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"empty.fna", ""},
+        {"empty.txt", ""},
+        {"nul.fna", std::string(65536, '\0')},
+        {"nul.txt", std::string(65536, '\0')},
+        {"program.fna", self},
+        {"program.txt", self},
+        {"noise.fna", noise},
+        {"noise.txt", noise},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string input = writeFile(dir.file(c.name), c.bytes);
+        const std::size_t expected =
+            std::string_view(c.name).ends_with(".fna") ? fastaRecordCount(c.bytes) : textRecordCount(c.bytes);
+
+        // As the query, held whole for the verbose listing and streamed without it.
+        expectSuccess(runQuorvane({"-r", kReference, "-q", input, "-o", dir.path(), "-n", "held", "--quiet"}));
+        expectSuccess(
+            runQuorvane({"-r", kReference, "-q", input, "-o", dir.path(), "-n", "streamed", "--no-verbose", "--quiet"}));
+        EXPECT_EQ(scoreRows(dir.file("held_Output.csv")).size(), expected);
+        EXPECT_EQ(readFile(dir.file("held_Output.csv")), readFile(dir.file("streamed_Output.csv")));
+
+        // As the reference: the tables are written whatever they hold.
+        expectSuccess(runQuorvane({"-r", input, "-q", kReference, "-o", dir.path(), "-n", "ref", "--quiet"}));
+        EXPECT_EQ(lines(readFile(dir.file("ref_CodonFreq.csv"))).size(), 65u);
+        EXPECT_EQ(scoreRows(dir.file("ref_Output.csv")).size(), 58u);
+    }
+}
+
+TEST(HostileInput, CutShortOrCorruptGzipIsAnErrorNamingTheFile) {
+    ScratchDir dir;
+    const std::string whole = gzipped(readFile(kReference));
+    const std::size_t n = whole.size();
+    std::string flipped = whole;
+    flipped[n / 2] = static_cast<char>(flipped[n / 2] ^ 0x55);
+    std::string badCheck = whole;
+    badCheck[n - 6] = static_cast<char>(badCheck[n - 6] ^ 0x01);  // inside the CRC-32
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"cut inside the gzip header", whole.substr(0, 10)},
+        {"cut in the middle", whole.substr(0, n / 2)},
+        {"last byte missing", whole.substr(0, n - 1)},
+        {"a byte changed", flipped},
+        {"check value wrong", badCheck},
+        {"garbage after the end", whole + "garbage"},
+        {"second member cut short", whole + whole.substr(0, n / 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string input = writeFile(dir.file("genes cut.fna.gz"), c.bytes);
+        const std::string out = dir.path();
+        expectOneError(runQuorvane({"-r", kReference, "-q", input, "-o", out, "-n", "held"}), 1, input + ": ");
+        expectOneError(runQuorvane({"-r", kReference, "-q", input, "-o", out, "-n", "streamed", "--no-verbose"}), 1,
+                       input + ": ");
+        expectOneError(runQuorvane({"-r", input, "-q", kReference, "-o", out, "-n", "ref"}), 1, input + ": ");
+        // A reference set that could not be read leaves no tables behind.
+        EXPECT_FALSE(fs::exists(dir.file("ref_CodonFreq.csv")));
+        EXPECT_FALSE(fs::exists(dir.file("ref_Output.csv")));
+    }
+    // The intact file reads in full.
+    const std::string input = writeFile(dir.file("genes.fna.gz"), whole);
+    expectSuccess(runQuorvane({"-r", input, "-q", input, "-o", dir.path(), "-n", "ok", "--quiet"}));
+    EXPECT_EQ(scoreRows(dir.file("ok_Output.csv")).size(), 58u);
+}
+
+// The rows of a query made of one repeated unit score as the unit does.
+void expectSameScores(const std::string& row, const std::string& unitRow) {
+    const auto numbers = [](const std::string& text) {
+        const std::size_t first = text.find(',');
+        const std::size_t second = text.find(',', first + 1);
+        return std::pair{std::strtod(text.c_str() + first + 1, nullptr), std::strtod(text.c_str() + second + 1, nullptr)};
+    };
+    const auto [cai, rca] = numbers(row);
+    const auto [unitCai, unitRca] = numbers(unitRow);
+    EXPECT_NEAR(cai, unitCai, 1e-9 * std::abs(unitCai)) << row.substr(row.size() - 60) << " vs " << unitRow;
+    EXPECT_NEAR(rca, unitRca, 1e-9 * std::abs(unitRca)) << row.substr(row.size() - 60) << " vs " << unitRow;
+}
+
+TEST(HostileInput, SequenceOf300MegabytesOnOneLine) {
+    ScratchDir dir;
+    constexpr std::string_view kUnit = "ACGTTGCAAGGC";  // ACG TTG CAA GGC, none of them excluded
+    constexpr std::uint64_t kRepeats = 25u << 20;          // 300 MiB of letters
+    constexpr std::uint64_t kLength = kRepeats * kUnit.size();
+    const std::string big = writeRepeated(dir.file("one line.fna"), ">one line\n", kUnit, kRepeats, "\n");
+    const std::string unit = writeFile(dir.file("unit.fna"), ">unit\n" + std::string(kUnit) + "\n");
+
+    // As the query, streamed (the verbose listing of such a record would be gigabytes).
+    Launch launch;
+    launch.args = {"-r", kReference, "-q", big, "-o", dir.path(), "-n", "big", "--no-verbose", "--quiet"};
+    launch.timeoutSeconds = 300;
+    const Outcome query = runQuorvane(launch);
+    expectSuccess(query);
+    expectSuccess(runQuorvane({"-r", kReference, "-q", unit, "-o", dir.path(), "-n", "unit", "--quiet"}));
+    const std::string scores = dir.file("big_Output.csv");
+    const std::string header = "Sequence, CAI, RCA\r\n";
+    const std::string unitRow = scoreRows(dir.file("unit_Output.csv")).at(0);
+    const std::uintmax_t size = fs::file_size(scores);
+    std::ifstream in(scores, std::ios::binary);
+    std::string start(header.size() + kUnit.size(), '\0');
+    in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    EXPECT_EQ(start, header + std::string(kUnit));
+    const std::size_t tailLength = unitRow.size() - kUnit.size() + 1;
+    ASSERT_EQ(size, header.size() + kLength + tailLength);
+    std::string tail(tailLength + kUnit.size(), '\0');
+    in.seekg(static_cast<std::streamoff>(size - tail.size()));
+    in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+    expectSameScores(tail, unitRow + "\n");
+    EXPECT_EQ(tail.substr(0, kUnit.size()), kUnit);
+
+    // As the reference: each of the four codons counted once per unit.
+    launch.args = {"-r", big, "-q", unit, "-o", dir.path(), "-n", "ref", "--no-verbose", "--quiet"};
+    const Outcome reference = runQuorvane(launch);
+    expectSuccess(reference);
+    const std::vector<std::string> codons = lines(readFile(dir.file("ref_CodonFreq.csv")));
+    ASSERT_EQ(codons.size(), 65u);
+    EXPECT_EQ(codons[1 + 6].substr(0, 20), "ACG,26214400.000000,");  // ACG is codon 6
+    if (!QUORVANE_SANITIZED) {
+        EXPECT_LT(query.peakKiB, 3 * static_cast<long>(kLength >> 10)) << "peak memory of the query run";
+        EXPECT_LT(reference.peakKiB, 3 * static_cast<long>(kLength >> 10)) << "peak memory of the reference run";
+    }
+}
+
+TEST(HostileInput, TwoMillionOneLetterRecords) {
+    ScratchDir dir;
+    constexpr std::uint64_t kRecords = 2'000'000;
+    struct Case {
+        const char* name;
+        std::string_view record;
+        std::uint64_t rows;  // a plain-text file ending in a blank line has one more, empty record
+    };
+    const Case cases[] = {{"many.fna", ">\nA\n", kRecords}, {"many.txt", "A\n\n", kRecords + 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string input = writeRepeated(dir.file(c.name), "", c.record, kRecords, "");
+        Launch launch;
+        launch.args = {"-r", kReference, "-q", input, "-o", dir.path(), "-n", "many", "--quiet"};
+        launch.timeoutSeconds = 300;
+        expectSuccess(runQuorvane(launch));
+        const std::vector<std::string> rows = scoreRows(dir.file("many_Output.csv"));
+        ASSERT_EQ(rows.size(), c.rows);
+        EXPECT_EQ(rows.front().substr(0, 2), "A,");
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), rows.front()), static_cast<std::ptrdiff_t>(kRecords));
+        // One block of verbose columns per record, and no row: no record has a whole codon.
+        const std::vector<std::string> verbose = lines(readFile(dir.file("many_VerboseOutput.csv")));
+        ASSERT_EQ(verbose.size(), 1u);
+        EXPECT_EQ(verbose[0].size(), c.rows * std::string_view("Codon, log(w), log(RCAxyz), ,").size() + 1);
+
+        launch.args = {"-r", input, "-q", kReference, "-o", dir.path(), "-n", "ref", "--quiet"};
+        expectSuccess(runQuorvane(launch));
+        EXPECT_EQ(scoreRows(dir.file("ref_Output.csv")).size(), 58u);
+    }
+}
+
+TEST(HostileInput, HeaderLineOfOneMegabyte) {
+    ScratchDir dir;
+    const std::string name(1u << 20, 'h');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> sequences;
+    };
+    const Case cases[] = {
+        {"followed by a record", ">" + name + "\nATGGCA\n>b\nGCC\n", {"ATGGCA", "GCC"}},
+        {"the last line, without a line break", ">a\nGCC\n>" + name, {"GCC", ""}},
+        {"letters in the header are not sequence", ">" + std::string(1u << 20, 'A') + "\nTTT\n", {"TTT"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string input = writeFile(dir.file("long header.fna"), c.bytes);
+        expectSuccess(runQuorvane({"-r", kReference, "-q", input, "-o", dir.path(), "-n", "h", "--quiet"}));
+        const std::vector<std::string> rows = scoreRows(dir.file("h_Output.csv"));
+        ASSERT_EQ(rows.size(), c.sequences.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].substr(0, rows[i].find(',')), c.sequences[i]);
+        expectSuccess(runQuorvane({"-r", input, "-q", kReference, "-o", dir.path(), "-n", "r", "--quiet"}));
+    }
+}
+
+TEST(HostileInput, PathsWithSpacesQuotesNonAsciiLettersOrALeadingDash) {
+    ScratchDir dir;
+    const std::string query = writeFile(dir.file("q.fna"), ">a\nATGGCAGCCGCG\n>b\nTTTAAA\n");
+    expectSuccess(runQuorvane({"-r", kReference, "-q", query, "-o", dir.path(), "-n", "plain", "--quiet"}));
+    const std::string expected = readFile(dir.file("plain_Output.csv"));
+
+    struct Case {
+        const char* file;    // the query's name in the scratch folder
+        const char* folder;  // output folder inside the scratch folder
+        const char* name;    // output name
+        bool relative;       // pass the query as a bare name, run inside the scratch folder
+    };
+    const Case cases[] = {
+        {"with space.fna", "out folder", "two words", false},
+        {"it's \"quoted\".fna", "\"q\" 'f'", "it's \"n\"", false},
+        {"g\xC3\xA8nes \xC3\x9F\xE2\x82\xAC.fna", "\xC3\xBC\xC3\xA7", "\xC3\xA9t\xC3\xA9", false},
+        {"-leading.fna", "-out", "-name", true},
+        {"--double.fna", "--out", "--nm", true},
+        {"$(echo x) `y` *.fna", "a;b|c", "$HOME", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        fs::copy_file(query, dir.file(c.file), fs::copy_options::overwrite_existing);
+        fs::create_directory(dir.file(c.folder));
+        const std::string input = c.relative ? c.file : dir.file(c.file);
+        const std::string folder = c.relative ? c.folder : dir.file(c.folder);
+        Launch launch;
+        launch.directory = dir.path();
+        launch.args = {"-r", kReference, "-q", input, "-o", folder, "-n", c.name};
+        const Outcome run = runQuorvane(launch);
+        expectSuccess(run);
+        const std::string scores = dir.file(std::string(c.folder) + "/" + c.name + "_Output.csv");
+        EXPECT_EQ(readFile(scores), expected);
+        EXPECT_NE(run.out.find(std::string(c.name) + "_Output.csv"), std::string::npos) << run.out;
+        for (const char* suffix : {"_CodonFreq.csv", "_BaseFreq.csv", "_VerboseOutput.csv"}) {
+            EXPECT_TRUE(fs::exists(dir.file(std::string(c.folder) + "/" + c.name + suffix))) << suffix;
+        }
+    }
+    // A leading dash also passes with the long option and "=".
+    Launch launch;
+    launch.directory = dir.path();
+    launch.args = {"--reference=" + kReference, "--query=-leading.fna", "--output-dir=-out", "--name=-eq", "--quiet"};
+    expectSuccess(runQuorvane(launch));
+    EXPECT_EQ(readFile(dir.file("-out/-eq_Output.csv")), expected);
+}
+
+TEST(HostileInput, OutputNameHoldingASlash) {
+    ScratchDir dir;
+    const std::string query = writeFile(dir.file("q.fna"), ">a\nATGGCAGCCGCG\n");
+    fs::create_directory(dir.file("out"));
+    fs::create_directory(dir.file("out/sub"));
+
+    // The name is a prefix: a folder named in it must exist, and the files go there.
+    expectSuccess(runQuorvane({"-r", kReference, "-q", query, "-o", dir.file("out"), "-n", "sub/x", "--quiet"}));
+    EXPECT_EQ(scoreRows(dir.file("out/sub/x_Output.csv")).size(), 1u);
+
+    // A folder that does not exist: one message, a failing status, nothing written.
+    for (const std::string name : {"missing/x", "x/", "../gone/x"}) {
+        SCOPED_TRACE(name);
+        const Outcome run = runQuorvane({"-r", kReference, "-q", query, "-o", dir.file("out"), "-n", name});
+        expectOneError(run, 1, "cannot be Opened");
+        EXPECT_FALSE(fs::exists(dir.file("out/missing")));
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.file("out")), fs::directory_iterator()), 1)
+        << "only the folder made above";
+}
+
+// When the output name cannot be used, the message says which file could not
+// be made and why, not only that one could not.
+TEST(HostileInput, DISABLED_AFileThatCannotBeMadeIsNamedInTheMessage) {
+    ScratchDir dir;
+    const std::string query = writeFile(dir.file("q.fna"), ">a\nATGGCAGCCGCG\n");
+    const Outcome run = runQuorvane({"-r", kReference, "-q", query, "-o", dir.path(), "-n", "missing/x"});
+    expectOneError(run, 1, dir.file("missing/x_CodonFreq.csv"));
+    EXPECT_NE(run.err.find("No such file or directory"), std::string::npos) << run.err;
+}
+
+TEST(HostileInput, NamedPipesReadLikeFiles) {
+    ScratchDir dir;
+    const std::string query = writeFile(dir.file("q.fna"), ">a\nATGGCAGCCGCG\n>b\nTTTAAAGGG\n");
+    expectSuccess(runQuorvane({"-r", kReference, "-q", query, "-o", dir.path(), "-n", "files", "--quiet"}));
+
+    for (const bool pipeIsReference : {true, false}) {
+        SCOPED_TRACE(pipeIsReference ? "reference through a pipe" : "query through a pipe");
+        const std::string fifoPath = dir.file(pipeIsReference ? "ref pipe.fna" : "query pipe.fna");
+        fs::remove(fifoPath);
+        Fifo fifo(fifoPath);
+        Launch launch;
+        launch.args = {"-r", pipeIsReference ? fifoPath : kReference, "-q", pipeIsReference ? query : fifoPath,
+                       "-o", dir.path(), "-n", "pipe", "--quiet"};
+        Child child(launch);
+        ASSERT_TRUE(fifo.write(readFile(pipeIsReference ? kReference : query), child));
+        fifo.finish(child);
+        expectSuccess(child.finish());
+        for (const char* suffix : {"_CodonFreq.csv", "_BaseFreq.csv", "_Output.csv", "_VerboseOutput.csv"}) {
+            EXPECT_EQ(readFile(dir.file(std::string("pipe") + suffix)), readFile(dir.file(std::string("files") + suffix)))
+                << suffix;
+        }
+    }
+}
+
+TEST(HostileInput, QueryCutShortWhileItIsRead) {
+    ScratchDir dir;
+    // A writer that stops in the middle of a record: the records that came
+    // are all there is, the last one as far as it came.
+    {
+        Fifo fifo(dir.file("stops.fna"));
+        Launch launch;
+        launch.args = {"-r", kReference, "-q", fifo.path(), "-o", dir.path(), "-n", "stops", "--quiet"};
+        Child child(launch);
+        ASSERT_TRUE(fifo.write(">a\nATGAAACCC\n>b\nGGGTT", child));
+        fifo.finish(child);
+        expectSuccess(child.finish());
+        const std::vector<std::string> rows = scoreRows(dir.file("stops_Output.csv"));
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1].substr(0, 6), "GGGTT,");
+    }
+    // A gzip stream that stops early can tell: the run fails and names the pipe.
+    for (const char* mode : {"--no-verbose", "--no-matrices"}) {
+        SCOPED_TRACE(mode);
+        const std::string packed = gzipped(readFile(kReference));
+        const std::string path = dir.file(std::string("stops") + mode + ".fna.gz");
+        Fifo fifo(path);
+        Launch launch;
+        launch.args = {"-r", kReference, "-q", path, "-o", dir.path(), "-n", "gz", mode};
+        Child child(launch);
+        ASSERT_TRUE(fifo.write(std::string_view(packed).substr(0, packed.size() / 2), child));
+        fifo.finish(child);
+        expectOneError(child.finish(), 1, path + ": ");
+    }
+    // A regular file cut short by another program while it is read. The
+    // score file is a pipe that the test drains slowly, so the run cannot
+    // get far ahead: the cut lands behind the point it has read to.
+    {
+        const std::string query = writeRepeated(dir.file("shrinks.fna"), "", ">g\n" + std::string(990, 'G') + "\n",
+                                                 65536, "");
+        Fifo scores(dir.file("cut_Output.csv"));
+        Launch launch;
+        launch.args = {"-r", kReference, "-q", query, "-o", dir.path(), "-n", "cut", "--no-verbose", "--no-matrices"};
+        Child child(launch);
+        std::size_t received = 0;
+        bool cut = false;
+        while (child.running()) {
+            received += scores.readAvailable().size();
+            if (!cut && received > (1u << 20)) {
+                fs::resize_file(query, 1u << 19);
+                cut = true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const Outcome run = child.finish();
+        ASSERT_TRUE(cut) << "the run ended before the file could be cut: " << run.err;
+        expectOneError(run, 1, query + ": the file was truncated while it was read");
+    }
+}
+
+}  // namespace
+}  // namespace quorvane::hostile

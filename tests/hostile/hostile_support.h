@@ -1,0 +1,336 @@
+#pragma once
+
+// What the hostile-input tests share: scratch folders, generated input files,
+// and a way to run the real quorvane binary as a child process with a
+// watchdog, optional limits and, for a root caller, an unprivileged user.
+
+#include <errno.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace quorvane::hostile {
+
+namespace fs = std::filesystem;
+
+inline const std::string kReference = std::string(QUORVANE_EXAMPLES) + "/ecoli_k12_ribosomal.fna";
+
+// The user and group that an unprivileged run takes when the tests run as root.
+inline constexpr uid_t kNobody = 65534;
+// Exit status of a child that could not become that user.
+inline constexpr int kCannotDropPrivileges = 125;
+
+// A fresh folder under the temporary directory, removed with everything in it
+// (read-only folders included) when the object goes out of scope. It can be
+// entered and read by every user, so that an unprivileged run reaches it.
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::string pattern = (fs::temp_directory_path() / "quorvane-hostile-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch folder");
+        root_ = pattern;
+        fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        for (auto it = fs::recursive_directory_iterator(root_, ignored); it != fs::recursive_directory_iterator();
+             it.increment(ignored)) {
+            if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+            }
+        }
+        fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(root_, ignored);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    [[nodiscard]] std::string file(std::string_view name) const { return (root_ / name).string(); }
+    [[nodiscard]] std::string path() const { return root_.string(); }
+
+private:
+    fs::path root_;
+};
+
+inline std::string writeFile(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path);
+    return path;
+}
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// `bytes` as one gzip member.
+inline std::string gzipped(std::string_view bytes) {
+    z_stream zs{};
+    if (deflateInit2(&zs, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("zlib");
+    std::string out(deflateBound(&zs, static_cast<uLong>(bytes.size())), '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    zs.avail_in = static_cast<uInt>(bytes.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    const int rc = deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    if (rc != Z_STREAM_END) throw std::runtime_error("zlib could not compress");
+    return out;
+}
+
+// Writes `repeats` copies of `unit` (plus `head` before and `tail` after)
+// without holding the whole file in memory.
+inline std::string writeRepeated(const std::string& path, std::string_view head, std::string_view unit,
+                                 std::uint64_t repeats, std::string_view tail) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(head.data(), static_cast<std::streamsize>(head.size()));
+    std::string block;
+    const std::uint64_t perBlock = std::max<std::uint64_t>(1, (1u << 20) / std::max<std::size_t>(unit.size(), 1));
+    for (std::uint64_t i = 0; i < perBlock; ++i) block += unit;
+    for (std::uint64_t done = 0; done < repeats;) {
+        const std::uint64_t n = std::min(perBlock, repeats - done);
+        out.write(block.data(), static_cast<std::streamsize>(n * unit.size()));
+        done += n;
+    }
+    out.write(tail.data(), static_cast<std::streamsize>(tail.size()));
+    if (!out) throw std::runtime_error("cannot write " + path);
+    return path;
+}
+
+inline std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        out.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+struct Launch {
+    std::vector<std::string> args;
+    std::string directory;             // working folder; unchanged when empty
+    std::string standardInput;         // a file to read; /dev/null when empty
+    bool unprivileged = false;         // run as nobody when the tests run as root
+    std::uint64_t fileSizeLimit = 0;   // RLIMIT_FSIZE in bytes, 0 for none (SIGXFSZ ignored)
+    int timeoutSeconds = 120;          // the child is killed, and counted as hung, after this
+};
+
+struct Outcome {
+    int status = -1;     // exit status, or 128 + signal number
+    bool hung = false;   // killed by the watchdog
+    std::string out;
+    std::string err;
+    long peakKiB = 0;    // the child's peak resident set size
+
+    [[nodiscard]] std::vector<std::string> errLines() const { return lines(err); }
+};
+
+// A running quorvane. Its standard output and error go to anonymous memory
+// files, so nothing blocks however much it prints.
+class Child {
+public:
+    explicit Child(const Launch& launch) : timeout_(launch.timeoutSeconds) {
+        out_ = ::memfd_create("quorvane-out", MFD_CLOEXEC);
+        err_ = ::memfd_create("quorvane-err", MFD_CLOEXEC);
+        if (out_ < 0 || err_ < 0) throw std::runtime_error("memfd_create failed");
+        const std::string program = QUORVANE_CLI;
+        std::vector<std::string> args = launch.args;
+        pid_ = ::fork();
+        if (pid_ < 0) throw std::runtime_error("fork failed");
+        if (pid_ == 0) {
+            const std::string input = launch.standardInput.empty() ? "/dev/null" : launch.standardInput;
+            const int in = ::open(input.c_str(), O_RDONLY);
+            if (in < 0 || ::dup2(in, 0) < 0 || ::dup2(out_, 1) < 0 || ::dup2(err_, 2) < 0) ::_exit(126);
+            if (!launch.directory.empty() && ::chdir(launch.directory.c_str()) != 0) ::_exit(126);
+            if (launch.fileSizeLimit > 0) {
+                ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+                const rlimit limit{launch.fileSizeLimit, launch.fileSizeLimit};
+                if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+            }
+            if (launch.unprivileged && ::geteuid() == 0) {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+                    ::_exit(kCannotDropPrivileges);
+                }
+            }
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
+            for (std::string& arg : args) argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            ::execv(program.c_str(), argv.data());
+            ::_exit(127);
+        }
+    }
+    ~Child() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        ::close(out_);
+        ::close(err_);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    [[nodiscard]] bool running() const { return pid_ > 0 && !exited(); }
+
+    // Waits for the end (or kills the child once the watchdog runs out).
+    Outcome finish() {
+        Outcome outcome;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_);
+        int raw = 0;
+        rusage usage{};
+        for (;;) {
+            const pid_t done = ::wait4(pid_, &raw, WNOHANG, &usage);
+            if (done == pid_) break;
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(pid_, SIGKILL);
+                ::wait4(pid_, &raw, 0, &usage);
+                outcome.hung = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        pid_ = -1;
+        outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        outcome.peakKiB = usage.ru_maxrss;
+        outcome.out = drain(out_);
+        outcome.err = drain(err_);
+        return outcome;
+    }
+
+private:
+    [[nodiscard]] bool exited() const {
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_;
+    }
+
+    static std::string drain(int fd) {
+        std::string text;
+        char buffer[65536];
+        off_t at = 0;
+        for (;;) {
+            const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+            if (n <= 0) break;
+            text.append(buffer, static_cast<std::size_t>(n));
+            at += n;
+        }
+        return text;
+    }
+
+    int timeout_;
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int err_ = -1;
+};
+
+inline Outcome runQuorvane(const Launch& launch) { return Child(launch).finish(); }
+
+inline Outcome runQuorvane(std::vector<std::string> args) {
+    Launch launch;
+    launch.args = std::move(args);
+    return runQuorvane(launch);
+}
+
+// A named pipe that the test holds open for reading and writing from the
+// start, so that neither side blocks when it opens it: the child's open
+// succeeds at once, and the child sees the end of the data only when the test
+// closes its end.
+class Fifo {
+public:
+    explicit Fifo(std::string path) : path_(std::move(path)) {
+        ::signal(SIGPIPE, SIG_IGN);
+        if (::mkfifo(path_.c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed: " + path_);
+        fd_ = ::open(path_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ < 0) throw std::runtime_error("cannot open " + path_);
+    }
+    ~Fifo() { close(); }
+    Fifo(const Fifo&) = delete;
+    Fifo& operator=(const Fifo&) = delete;
+
+    // Writes all of `bytes`, waiting while the pipe is full; false when the
+    // child ended first.
+    bool write(std::string_view bytes, const Child& child) {
+        while (!bytes.empty()) {
+            const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+            if (n > 0) {
+                bytes.remove_prefix(static_cast<std::size_t>(n));
+                continue;
+            }
+            if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+            if (!child.running()) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    // Whatever the child has written so far.
+    std::string readAvailable() {
+        std::string text;
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+        return text;
+    }
+
+    // Closes the test's end once the child has read everything written so
+    // far (closing earlier would throw away data the child never opened).
+    void finish(const Child& child) {
+        int unread = 0;
+        while (::ioctl(fd_, FIONREAD, &unread) == 0 && unread > 0 && child.running()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        close();
+    }
+
+    void close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    [[nodiscard]] const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+};
+
+// Waits until `path` exists (or the child ends); false when it never appeared.
+inline bool waitForFile(const std::string& path, const Child& child, int seconds = 60) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::error_code ignored;
+        if (fs::exists(path, ignored)) return true;
+        if (!child.running()) return fs::exists(path, ignored);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+}  // namespace quorvane::hostile

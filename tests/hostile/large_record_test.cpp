@@ -1,0 +1,67 @@
+// One record of a gigabyte, as query and as reference. It needs a few
+// gigabytes of disk and memory, so it runs only when QUORVANE_LARGE_TESTS=1
+// is set in the environment; tests/hostile/measure_large_record.sh reports
+// the same runs' peak memory for a human to read.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "hostile_support.h"
+
+namespace quorvane::hostile {
+namespace {
+
+TEST(LargeRecord, OneGigabyteRecordWithinThreeTimesItsSizeInMemory) {
+    const char* wanted = std::getenv("QUORVANE_LARGE_TESTS");
+    if (wanted == nullptr || std::string_view(wanted) != "1") GTEST_SKIP() << "set QUORVANE_LARGE_TESTS=1 to run";
+
+    ScratchDir dir;
+    constexpr std::string_view kLine = "GCCGCAGCGGCT";
+    constexpr std::uint64_t kRepeats = (std::uint64_t{1} << 30) / kLine.size();
+    constexpr std::uint64_t kLength = kRepeats * kLine.size();
+    // Sequence lines of 12 letters: the record is one gigabyte of letters
+    // and a little more than that on disk.
+    const std::string big =
+        writeRepeated(dir.file("gigabyte.fna"), ">gigabyte\n", std::string(kLine) + "\n", kRepeats, "");
+    const std::string small = writeFile(dir.file("small.fna"), ">small\nGCCGCAGCGGCT\n");
+    const long limitKiB = 3 * static_cast<long>(kLength >> 10);
+
+    // The verbose listing of such a record runs to gigabytes: it goes to
+    // /dev/null, so that the run holding the query whole is measured too.
+    fs::create_symlink("/dev/null", dir.file("held_VerboseOutput.csv"));
+    struct Case {
+        const char* what;
+        const char* name;
+        std::vector<std::string> args;
+        std::uint64_t scoreFileAtLeast;
+    };
+    const Case cases[] = {
+        {"query, streamed", "streamed", {"-r", kReference, "-q", big, "--no-verbose"}, kLength},
+        {"query, held whole for the verbose listing", "held", {"-r", kReference, "-q", big}, kLength},
+        {"reference", "reference", {"-r", big, "-q", small, "--no-verbose"}, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Launch launch;
+        launch.args = c.args;
+        launch.args.insert(launch.args.end(), {"-o", dir.path(), "-n", c.name, "--quiet"});
+        launch.timeoutSeconds = 1800;
+        const Outcome run = runQuorvane(launch);
+        EXPECT_FALSE(run.hung);
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::uintmax_t scores = fs::file_size(dir.file(std::string(c.name) + "_Output.csv"));
+        EXPECT_GT(scores, c.scoreFileAtLeast);
+        EXPECT_LT(scores, c.scoreFileAtLeast + 100);
+        if (!QUORVANE_SANITIZED) {
+            EXPECT_LT(run.peakKiB, limitKiB) << "peak resident memory in KiB";
+        }
+        std::cout << "[ memory   ] " << c.what << ": " << run.peakKiB / 1024 << " MiB for a record of "
+                  << (kLength >> 20) << " MiB" << std::endl;
+        fs::remove(dir.file(std::string(c.name) + "_Output.csv"));
+    }
+}
+
+}  // namespace
+}  // namespace quorvane::hostile
