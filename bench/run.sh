@@ -10,6 +10,8 @@
 #   --bin PATH  time this quorvane binary instead of building build-bench
 #   --no-micro  skip the microbenchmarks
 #   --no-peers  skip EMBOSS and CodonW
+#   --wait-quiet  before timing, wait (up to 30 min) for a 1-minute load
+#               average under 0.5, for a quiet machine
 #
 # Environment: QUORVANE_BENCH_BUILD (build directory, default build-bench),
 # QUORVANE_BENCH_JOBS (build jobs, default 2).
@@ -29,6 +31,7 @@ RUNS=""
 BIN=""
 MICRO=1
 PEERS=1
+WAIT_QUIET=0
 while [ $# -gt 0 ]; do
     case $1 in
         --quick) QUICK=1 ;;
@@ -36,7 +39,8 @@ while [ $# -gt 0 ]; do
         --bin) BIN=$2; shift ;;
         --no-micro) MICRO=0 ;;
         --no-peers) PEERS=0 ;;
-        -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        --wait-quiet) WAIT_QUIET=1 ;;
+        -h|--help) awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; exit 0 ;;
         *) echo "run.sh: unknown option $1" >&2; exit 2 ;;
     esac
     shift
@@ -174,6 +178,13 @@ get() { awk -F'\t' -v id="$1" -v col="$2" '$1 == id { print $col }' "$RESULTS"; 
 fresh_dir() { rm -rf "$1" && mkdir -p "$1"; }
 set_name() { [ "$1" = 100 ] && echo "100 MB" || echo "1 GB"; }
 
+if [ "$WAIT_QUIET" = 1 ]; then
+    for ((i = 0; i < 60; i++)); do
+        awk '{ exit !($1 < 0.5) }' /proc/loadavg && break
+        [ "$i" = 0 ] && log "waiting for a quiet machine (load $(cut -d' ' -f1 /proc/loadavg))"
+        sleep 30
+    done
+fi
 LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
 START=$(date -u '+%Y-%m-%d %H:%M UTC')
 log "warming the page cache"
@@ -228,6 +239,11 @@ done
 SUMS=$( (cd "$OUT/quorvane_100_fna" && sha256sum bench_Output.csv bench_CodonFreq.csv bench_BaseFreq.csv
          cd "$VDIR" && sha256sum bench_VerboseOutput.csv) )
 rm -rf "$VDIR"
+# The same files as the last suite run recorded in the doc, if it has them.
+if [ -f "$DOC" ] && grep -Eq '^[0-9a-f]{64}  bench_' "$DOC"; then
+    changed=$( { diff <(grep -E '^[0-9a-f]{64}  bench_' "$DOC") <(printf '%s\n' "$SUMS") || true; } | awk '/^> / { print $3 }' | paste -sd' ' -)
+    check "result files vs the previous docs/performance.md" "$([ -z "$changed" ] && echo "identical" || echo "CHANGED: $changed")"
+fi
 
 # ---------------------------------------------------------------- peers
 if [ "$HAVE_EMBOSS" = 1 ]; then
