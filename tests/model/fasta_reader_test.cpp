@@ -30,9 +30,22 @@ std::string joined(std::initializer_list<std::string_view> parts) {
     return out;
 }
 
+// `length` letters of bases with a few lower-case and ambiguous ones, cut
+// into lines of `width` ending in `lineEnd` (no cut when width is 0).
+std::string sequenceText(std::size_t length, std::size_t width, std::string_view lineEnd, bool upper) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) {
+        const char c = "ACGTACGTACGTACGTn"[(i * 7 + i / 13) % 17];
+        text += upper ? static_cast<char>(c == 'n' ? 'N' : c) : c;
+        if (width != 0 && (i + 1) % width == 0) text.append(lineEnd);
+    }
+    return text;
+}
+
 std::vector<FastaCase> fastaCases() {
     const std::string name1500(1500, 'n');
     const std::string name1MB(1u << 20, 'h');
+    const std::string bigSequence = sequenceText(5'000'000, 0, "", true);
     return {
         {"HeaderWithTextAndLowerCase", ">gene1 some text\natg aaa ccc\nTTT\n", {{"gene1 some text", "ATGAAACCCTTT"}}},
         {"FilterKeepsOnlyNucleotideLetters", ">f\nacgu-NX*12 t\n", {{"f", "ACGNT"}}},
@@ -59,6 +72,10 @@ std::vector<FastaCase> fastaCases() {
         {"NameOf1024Kept", joined({">", name1500.substr(0, 1024), "\r\nAC\r\n"}), {{name1500.substr(0, 1024), "AC"}}},
         {"MegabyteHeaderLine", joined({">", name1MB, "\r\nACGT\r\n>next\r\nT"}), {{name1MB.substr(0, 1024), "ACGT"}, {"next", "T"}}},
         {"MegabyteHeaderAtEnd", joined({">", name1MB}), {{name1MB.substr(0, 1024), ""}}},
+        {"MegabyteSequenceLine", joined({">a\r\n", sequenceText(1u << 20, 0, "", false), "\r\n>b\r\nAC"}),
+         {{"a", sequenceText(1u << 20, 0, "", true)}, {"b", "AC"}}},
+        {"RecordLongerThanTheReserve", joined({">big\n", sequenceText(5'000'000, 70, "\r\n", false), "\r\n>small\nG\n"}),
+         {{"big", bigSequence}, {"small", "G"}}},
     };
 }
 
@@ -74,7 +91,7 @@ TEST_P(FastaReadCase, GivesTheRecordsOfTheFile) {
     const FileReadResult result = readFastaFile(path, records);
 
     EXPECT_EQ(result.kind, FileReadResult::Kind::Complete) << result.message;
-    EXPECT_EQ(test::namedSequences(records), fastaCase.expected);
+    EXPECT_TRUE(test::sameRecords(test::namedSequences(records), fastaCase.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, FastaReadCase,

@@ -3,6 +3,7 @@
 // Scratch files for the reader tests: each TempDir is a fresh directory that
 // is removed with everything in it when the object goes out of scope.
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <zlib.h>
 
@@ -80,6 +81,32 @@ inline NamedSequences namedSequences(const RecordList& records) {
     NamedSequences out;
     for (const SequenceRecord& record : records) out.emplace_back(record.name, record.sequence);
     return out;
+}
+
+// Compares records without printing long texts whole: a mismatch names the
+// record and the first offset where the texts part.
+inline ::testing::AssertionResult sameRecords(const NamedSequences& got, const NamedSequences& expected) {
+    if (got.size() != expected.size()) {
+        return ::testing::AssertionFailure() << got.size() << " records, expected " << expected.size();
+    }
+    const auto firstDifference = [](const std::string& a, const std::string& b) {
+        std::size_t i = 0;
+        while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+        return i;
+    };
+    for (std::size_t r = 0; r < got.size(); ++r) {
+        for (const bool isName : {true, false}) {
+            const std::string& a = isName ? got[r].first : got[r].second;
+            const std::string& b = isName ? expected[r].first : expected[r].second;
+            if (a == b) continue;
+            const std::size_t at = firstDifference(a, b);
+            return ::testing::AssertionFailure()
+                   << "record " << r << ": " << (isName ? "name" : "sequence") << " of length " << a.size()
+                   << ", expected " << b.size() << "; first difference at " << at << ": \""
+                   << a.substr(at, 20) << "\" vs \"" << b.substr(at, 20) << "\"";
+        }
+    }
+    return ::testing::AssertionSuccess();
 }
 
 enum class Packing { Plain, Gzip };

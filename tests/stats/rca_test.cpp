@@ -134,7 +134,11 @@ TEST(RcaOnExampleSets, RibosomalGenesScoreAboveTheGenome) {
     const RecordList reference = test::ribosomalGenes();
     const test::ReferenceMembership ribosomal(reference);
     const AnalysisModel model = test::modelFromReference(reference);
+    EXPECT_GT(model.codonCount, 8'000);  // 58 genes of some 150 codons
     for (CodonIndex i = 0; i < kCodonCount; ++i) EXPECT_TRUE(std::isfinite(model.logRca[i])) << indexToCodon(i);
+    for (const auto& row : model.baseFreq) {
+        for (const double f : row) EXPECT_TRUE(std::isfinite(f) && f > 0.0);
+    }
 
     std::vector<double> inReference;
     std::vector<double> rest;
