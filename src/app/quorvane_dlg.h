@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QDialog>
+#include <QFont>
+#include <memory>
+#include <string>
+
+#include "run/run_host.h"
+#include "run/run_inputs.h"
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace quorvane {
+
+class ModalPresenter;
+class Pickers;
+class RunProgressDialog;
+
+// The main window, "RCA/CAI Calculator": the inputs of a run (reference and
+// query set, as a file or pasted, output name and folder, the two logs), the
+// three pickers, and "Compute ", which runs the analysis and ends in the
+// output window. It holds the RunInputs of every run for as long as it lives.
+class CQuorvaneDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    // With the real file dialogs and message boxes.
+    explicit CQuorvaneDlg(QWidget* parent = nullptr);
+    // With stand-ins for the user's answers.
+    CQuorvaneDlg(Pickers& pickers, ModalPresenter& presenter, QWidget* parent = nullptr);
+    ~CQuorvaneDlg() override;
+
+    [[nodiscard]] const RunInputs& inputs() const { return m_inputs; }
+    [[nodiscard]] bool outputFolderFromQuery() const { return m_outputFolderFromQuery; }
+    [[nodiscard]] bool isRunning() const { return m_running; }
+    [[nodiscard]] QAction* aboutAction() const { return m_aboutAction; }
+
+    // true: the controls are read into the run inputs; false: the controls
+    // show the run inputs.
+    void UpdateData(bool saveAndValidate);
+
+public slots:
+    void OnCompute();
+    void OnBrowseReference();
+    void OnBrowseQuery();
+    void OnBrowseOutputFolder();
+    void OnAbout();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void done(int result) override;
+
+private:
+    class DialogRunHost;
+    friend class DialogRunHost;
+
+    void createControls();
+    void OnInitDialog();
+    void DoDataExchange(bool saveAndValidate);
+    void browseForFile(InputSide side);
+
+    // The GUI side of a run.
+    void showRunError(const std::string& message);
+    void showRunResults();
+    void showRunProgress(const RunProgress& progress);
+    void beginBusy();
+    void endBusy();
+
+    Pickers& m_pickers;
+    ModalPresenter& m_presenter;
+
+    RunInputs m_inputs;
+    bool m_outputFolderFromQuery = false;
+    bool m_running = false;
+    bool m_busyShown = false;
+
+    QLineEdit* m_referenceFileEdit = nullptr;
+    QLineEdit* m_queryFileEdit = nullptr;
+    QPlainTextEdit* m_referenceTextEdit = nullptr;
+    QPlainTextEdit* m_queryTextEdit = nullptr;
+    QLineEdit* m_outputNameEdit = nullptr;
+    QLineEdit* m_outputFolderEdit = nullptr;
+    QCheckBox* m_logMatricesCheck = nullptr;
+    QCheckBox* m_logVerboseCheck = nullptr;
+    QPushButton* m_exitButton = nullptr;
+    QPushButton* m_computeButton = nullptr;
+    QPushButton* m_browseReferenceButton = nullptr;
+    QPushButton* m_browseQueryButton = nullptr;
+    QPushButton* m_browseOutputFolderButton = nullptr;
+    QGroupBox* m_referenceGroup = nullptr;
+    QGroupBox* m_queryGroup = nullptr;
+    QGroupBox* m_outputGroup = nullptr;
+    QGroupBox* m_logGroup = nullptr;
+    QGroupBox* m_processGroup = nullptr;
+    QFont m_groupFont;
+    QAction* m_aboutAction = nullptr;
+    RunProgressDialog* m_progress = nullptr;
+};
+
+}  // namespace quorvane
