@@ -18,8 +18,8 @@ int scaleRounded(int a, int b, int c) {
 
 DialogUnits::DialogUnits(const QFont& font) {
     const QFontMetrics metrics(font);
-    // The average width of the 52 Latin letters, rounded, as the dialog
-    // manager of the original desktop measures it.
+    // Half of (the average width of the 52 Latin letters, plus one): the
+    // usual measure of a dialog font's character width.
     const int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     baseX_ = std::max(1, (letters / 26 + 1) / 2);
     baseY_ = std::max(1, metrics.height());
