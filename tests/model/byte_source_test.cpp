@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <string>
+#include <thread>
 
 #include "temp_files.h"
 
@@ -172,6 +174,40 @@ TEST(ByteSource, ReadsAnAdoptedDescriptorWithoutClosingIt) {
         EXPECT_EQ(source.label(), "standard input");
     }
     EXPECT_EQ(::close(fd), 0);  // still open after the source is gone
+}
+
+// A pipe hands over whatever has been written so far: gzip detection and
+// decompression must not depend on how the bytes are chunked.
+TEST(ByteSource, PipeFedInTinyChunks) {
+    const test::TempDir dir;
+    const std::string text = varied(200'000);
+    for (const test::Packing packing : {test::Packing::Plain, test::Packing::Gzip}) {
+        SCOPED_TRACE(test::packingName(packing));
+        const std::string bytes = test::readBytes(test::writeInput(dir, packing, "piped", text));
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        std::thread writer([&bytes, fd = ends[1]] {
+            std::size_t done = 0;
+            for (std::size_t chunk = 1; done < bytes.size(); chunk = chunk % 7 + 1) {
+                const std::size_t n = std::min(chunk, bytes.size() - done);
+                const ssize_t wrote = ::write(fd, bytes.data() + done, n);
+                if (wrote <= 0) break;
+                done += static_cast<std::size_t>(wrote);
+            }
+            ::close(fd);
+        });
+        std::string got;
+        {
+            ByteSource source;
+            source.adopt(ends[0], "pipe");
+            char buffer[1000];
+            for (std::size_t n; (n = source.read(buffer, sizeof buffer)) > 0;) got.append(buffer, n);
+            EXPECT_EQ(source.error(), "");
+        }
+        writer.join();
+        ::close(ends[0]);
+        EXPECT_TRUE(got == text) << got.size() << " bytes, expected " << text.size();
+    }
 }
 
 }  // namespace
