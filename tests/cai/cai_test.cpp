@@ -84,7 +84,7 @@ TEST(ComputeLogW, MetAndTrpHoldOneWhateverTheFrequencies) {
     }
 }
 
-TEST(ComputeLogW, SpecialFamilies) {
+TEST(ComputeLogW, TiesStopsSixCodonFamiliesAndDegenerateValues) {
     CodonTable freq{};
     freq.fill(1.0);
     // Ties: both codons of Lys at the maximum.
