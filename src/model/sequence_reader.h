@@ -38,7 +38,8 @@ protected:
 };
 
 // FASTA when the first byte of the data that is not white space is ">",
-// plain text otherwise. Consumes nothing.
+// plain text otherwise (also when the first 64 KiB are all white space).
+// Consumes nothing.
 [[nodiscard]] SequenceFormat sniffSequenceFormat(ByteSource& source);
 
 [[nodiscard]] std::unique_ptr<SequenceReader> makeSequenceReader(SequenceFormat format, ByteSource& source);
