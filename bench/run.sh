@@ -332,7 +332,7 @@ if [ -n "$t_e" ]; then
     x=$(ratio "$t_e" "$t_q")
     TARGETS+="| --no-verbose run at least 15× as fast as EMBOSS cai (100 MB) | ${x}× ($(secs "$t_q") s vs $(secs "$t_e") s) | $(verdict "$(awk -v x="$x" 'BEGIN { print (x >= 15) }')") |"$'\n'
 else
-    TARGETS+="| --no-verbose run at least 15× as fast as EMBOSS cai (100 MB) | not measured (EMBOSS missing) | – |"$'\n'
+    TARGETS+="| --no-verbose run at least 15× as fast as EMBOSS cai (100 MB) | not measured (EMBOSS not run) | – |"$'\n'
 fi
 peak=0; peak_id=""
 for s in "${SETS[@]}"; do
@@ -359,12 +359,25 @@ DIRTY=$(git -C "$ROOT" status --porcelain -- src 2>/dev/null | grep -q . && echo
 MODE=$([ "$QUICK" = 1 ] && echo "--quick: 100 MB set only, fewer runs" || echo "full suite")
 PEER_NOTE="Peers run on the 100 MB set only (median of $PEER_RUNS); their speed ratios for the 1 GB rows compare MB/s."
 
+# Notes written by hand below the marker line survive the rewrite.
+NOTES_MARK='<!-- Notes below this line are kept when bench/run.sh rewrites the file. -->'
+NOTES=""
+if [ -f "$DOC" ] && grep -qxF "$NOTES_MARK" "$DOC"; then
+    NOTES=$(awk -v m="$NOTES_MARK" 'found { print } $0 == m { found = 1 }' "$DOC")
+fi
+
 mkdir -p "$(dirname "$DOC")"
 cat >"$DOC" <<EOF
 # Performance
 
-Measured by \`bench/run.sh\` ($MODE) on $START. Do not edit by hand: the
-script rewrites this file.
+Measured by \`bench/run.sh\` ($MODE) on $START. The script rewrites
+this file; only the notes at the end are kept.
+
+To reproduce: \`bench/run.sh\` (full suite, about 6 minutes once the data is
+made) or \`bench/run.sh --quick\` (100 MB set only); \`bench/run.sh --help\`
+lists the options. It needs GNU time, EMBOSS, CodonW and Google Benchmark
+(Debian packages time, emboss, codonw, libbenchmark-dev); the data (about
+1.5 GB) is made once under \`bench/data/\`, scratch output goes to \`bench/out/\`.
 
 ## Machine
 
@@ -450,6 +463,9 @@ iteration.
 | Benchmark | CPU time | MB/s | M items/s |
 |---|---:|---:|---:|
 ${MICRO_TABLE:-| (not run) | | | |}
+
+$NOTES_MARK
+$NOTES
 EOF
 log "wrote $DOC"
 printf '%s\n' "$TARGETS" >&2
