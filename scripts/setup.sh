@@ -13,7 +13,7 @@ packages=(
   zlib1g-dev libcli11-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev
-  xvfb xauth gzip
+  xvfb xauth fonts-dejavu-core gzip
 )
 if [[ -n "${QUORVANE_EXTRA_PACKAGES:-}" ]]; then
   read -r -a extra <<<"$QUORVANE_EXTRA_PACKAGES"
