@@ -1,0 +1,128 @@
+// The quorvane command line, options and all, run in-process on argument
+// lists made from the input (arguments separated by NUL bytes). It works in
+// a scratch folder of small sequence files. Arguments that could reach
+// outside that folder (an absolute path, "..", or a "/" after anything but
+// the name of its subfolder "sub") are not tried. Whatever the arguments, a
+// run must end with status 0, 1 or 2.
+
+#include <CLI/CLI.hpp>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cli/input_format.h"
+#include "fuzz_support.h"
+#include "run/run_analysis.h"
+
+#define main quorvaneCommandLine
+#include "cli/main.cpp"
+#undef main
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace quorvane::fuzz;
+
+const std::vector<std::pair<std::string, std::string>>& fixtures() {
+    static const std::vector<std::pair<std::string, std::string>> files = [] {
+        const std::string fasta = ">a one\nATGGCAGCCGCGGCTAAAGAA\n>b\nTTTRRRNNNgcnTAA\n>\n";
+        return std::vector<std::pair<std::string, std::string>>{
+            {"ref.fna", ">r1\nATGGCTGCAGCGGCCAAAGAACTGCTTTAA\n>r2 x\nATGCGTCGCAGAAAAGGCNNNTAG\n"},
+            {"q.fna", fasta},
+            {"q.txt", "ATGGCA\nCCG\n\nCCCGGG\n\r\nAAA"},
+            {"q.fna.gz", gzip(fasta, 6)},
+            {"cut.fna.gz", gzip(fasta, 6).substr(0, 20)},
+            {"empty.fna", ""},
+            {"empty.txt", ""},
+            {"q.dat", fasta},
+            {"sub/q.fa", fasta},
+            {"stdin.fna", ">s\nGCAGCCGCG\n"},
+        };
+    }();
+    return files;
+}
+
+bool safe(const std::string& arg) {
+    if (arg.size() > 256 || arg.find("..") != std::string::npos) return false;
+    for (std::size_t p = arg.find('/'); p != std::string::npos; p = arg.find('/', p + 1)) {
+        if (p < 3 || arg.compare(p - 3, 3, "sub") != 0) return false;
+    }
+    return true;
+}
+
+// Removes whatever a run left in the scratch folder.
+void tidy() {
+    std::set<std::string> keep = {"sub"};
+    for (const auto& [name, bytes] : fixtures()) keep.insert(name);
+    std::error_code ignored;
+    for (const char* folder : {".", "sub"}) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder, ignored)) {
+            std::string name = entry.path().lexically_normal().string();
+            if (!keep.contains(name)) fs::remove_all(entry.path(), ignored);
+        }
+    }
+}
+
+std::string scratchFolder;
+
+void removeScratchFolder() {
+    std::error_code ignored;
+    fs::remove_all(scratchFolder, ignored);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    scratchFolder = (fs::temp_directory_path() / "quorvane-fuzz-cli-XXXXXX").string();
+    if (::mkdtemp(scratchFolder.data()) == nullptr || ::chdir(scratchFolder.c_str()) != 0) std::abort();
+    std::atexit(removeScratchFolder);
+    fs::create_directory("sub");
+    for (const auto& [name, bytes] : fixtures()) {
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
+        ::close(fd);
+    }
+    // Standard input is a small FASTA file; standard output is discarded.
+    const int in = ::open("stdin.fna", O_RDONLY);
+    const int out = ::open("/dev/null", O_WRONLY);
+    if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0) std::abort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::string> args = {"quorvane"};
+    std::string current;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] == '\0') {
+            args.push_back(std::move(current));
+            current.clear();
+        } else {
+            current.push_back(static_cast<char>(data[i]));
+        }
+    }
+    if (!current.empty()) args.push_back(std::move(current));
+    if (args.size() > 24) return -1;
+    for (const std::string& arg : args) {
+        if (!safe(arg)) return -1;
+    }
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    ::lseek(0, 0, SEEK_SET);
+    std::cout.clear();
+    std::cerr.clear();
+    const int status = quorvaneCommandLine(static_cast<int>(argv.size() - 1), argv.data());
+    QUORVANE_FUZZ_CHECK(status == 0 || status == 1 || status == 2, "exit status");
+    tidy();
+    return 0;
+}
