@@ -280,7 +280,7 @@ TEST(HostileInput, HeaderLineOfOneMegabyte) {
     const Case cases[] = {
         {"followed by a record", ">" + name + "\nATGGCA\n>b\nGCC\n", {"ATGGCA", "GCC"}},
         {"the last line, without a line break", ">a\nGCC\n>" + name, {"GCC", ""}},
-        {"letters in the header are not sequence", ">" + std::string(1u << 20, 'A') + "\nTTT\n", {"TTT"}},
+        {"letters in the header are not sequence", std::string(">").append(1u << 20, 'A').append("\nTTT\n"), {"TTT"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
