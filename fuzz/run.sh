@@ -6,7 +6,8 @@
 #   fuzz/run.sh [SECONDS] [TARGET...]
 #
 # SECONDS per target, 60 by default; TARGET names (fuzz_fasta_reader, ...),
-# all by default. The build goes to build-fuzz/ (QUORVANE_FUZZ_BUILD to
+# all by default (fuzz_score_file, the window's reading of a score file,
+# only when Qt 6 is installed). The build goes to build-fuzz/ (QUORVANE_FUZZ_BUILD to
 # change it); the corpus that each target grows is kept in
 # build-fuzz/fuzz-corpus/, and any finding is written to
 # build-fuzz/fuzz-findings/. The exit status is 1 when any target found
@@ -20,23 +21,27 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUORVANE_FUZZ_BUILD:-$root/build-fuzz}
 jobs=${QUORVANE_FUZZ_JOBS:-2}
 
-all_targets=(fuzz_fasta_reader fuzz_text_reader fuzz_line_reader fuzz_expand_codon fuzz_codon_scores
-             fuzz_command_line)
-targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
-
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUORVANE_BUILD_FUZZ=ON -DQUORVANE_BUILD_GUI=OFF -DQUORVANE_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target fuzz_targets -j"$jobs"
 
+all_targets=(fuzz_fasta_reader fuzz_text_reader fuzz_line_reader fuzz_expand_codon fuzz_codon_scores
+             fuzz_command_line)
+# The window's score-file reading needs Qt 6; without it the target is not built.
+[ -x "$build/fuzz/fuzz_score_file" ] && all_targets+=(fuzz_score_file)
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
+
 # Seeds: the hand-made inputs, and slices of the example genomes.
 seeds=$build/fuzz-seeds
 rm -rf "$seeds"
-mkdir -p "$seeds"/{sequences,lines,codons,scores,command_line}
+mkdir -p "$seeds"/{sequences,lines,codons,scores,command_line,score_files}
 cp "$root"/fuzz/seeds/sequences/* "$seeds/sequences/"
 cp "$root"/fuzz/seeds/codons/* "$seeds/codons/"
 cp "$root"/fuzz/seeds/scores/* "$seeds/scores/"
 cp "$root"/fuzz/seeds/command_line/* "$seeds/command_line/"
+cp "$root"/fuzz/seeds/score_files/* "$seeds/score_files/"
+cp "$root"/tests/fixtures/run/expected_Output.csv "$seeds/score_files/" 2>/dev/null || true
 ribosomal=$root/examples/ecoli_k12_ribosomal.fna
 head -c 3000 "$ribosomal" > "$seeds/sequences/ribosomal_start.fna"
 tail -c 2000 "$ribosomal" > "$seeds/sequences/ribosomal_end.fna"
@@ -59,6 +64,7 @@ seeds_of() {
     fuzz_expand_codon) echo codons ;;
     fuzz_codon_scores) echo scores ;;
     fuzz_command_line) echo command_line ;;
+    fuzz_score_file) echo score_files ;;
   esac
 }
 options_of() {
