@@ -181,6 +181,26 @@ TEST(HostileInput, CutShortOrCorruptGzipIsAnErrorNamingTheFile) {
     EXPECT_EQ(scoreRows(dir.file("ok_Output.csv")).size(), 58u);
 }
 
+// A query that fails part-way leaves no score file, streamed or held: a
+// shortened score file would pass for a result, and would replace the
+// complete one of an earlier run.
+TEST(HostileInput, DISABLED_AQueryThatFailsPartWayLeavesNoScoreFile) {
+    ScratchDir dir;
+    std::string genes;
+    for (int i = 0; i < 40; ++i) genes += readFile(kReference);  // a score file of over a megabyte
+    const std::string packed = gzipped(genes);
+    const std::string input = writeFile(dir.file("cut.fna.gz"), packed.substr(0, packed.size() * 3 / 4));
+    for (const char* mode : {"--no-verbose", "--no-matrices"}) {
+        SCOPED_TRACE(mode);
+        writeFile(dir.file("t_Output.csv"), "Sequence, CAI, RCA\r\nA,nan,nan,\r\n");  // an earlier run's
+        expectOneError(runQuorvane({"-r", kReference, "-q", input, "-o", dir.path(), "-n", "t", mode}), 1,
+                       input + ": ");
+        const std::string left = readFile(dir.file("t_Output.csv"));
+        EXPECT_TRUE(left == "Sequence, CAI, RCA\r\nA,nan,nan,\r\n" || !fs::exists(dir.file("t_Output.csv")))
+            << "a score file of " << lines(left).size() << " lines was left";
+    }
+}
+
 // The rows of a query made of one repeated unit score as the unit does.
 void expectSameScores(const std::string& row, const std::string& unitRow) {
     const auto numbers = [](const std::string& text) {
