@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "cli/input_format.h"
+#include "run/result_files.h"
 #include "run/run_analysis.h"
 
 namespace {
@@ -28,6 +29,9 @@ public:
     void reportError(const std::string& message) override {
         clearProgress();
         std::cerr << "quorvane: error: " << message << '\n';
+    }
+    void reportFileError(const std::string& message, const std::string& path, const std::string& reason) override {
+        reportError(message + ": " + path + (reason.empty() ? std::string() : ": " + reason));
     }
     void showResults() override { clearProgress(); }
     void refreshInputs() override {}
@@ -103,6 +107,28 @@ std::string prepareSide(const std::string& path, std::optional<SequenceFormat> f
     return {};
 }
 
+// A named input that is also one of the files this run writes would be
+// emptied before it is read: refuse it.
+std::string inputOverwrittenByRun(const quorvane::RunInputs& inputs) {
+    std::vector<std::string> results{quorvane::resultPath(inputs, quorvane::kScoreSuffix)};
+    if (inputs.logMatrices) {
+        results.push_back(quorvane::resultPath(inputs, quorvane::kCodonTableSuffix));
+        results.push_back(quorvane::resultPath(inputs, quorvane::kBaseTableSuffix));
+    }
+    if (inputs.logVerbose) results.push_back(quorvane::resultPath(inputs, quorvane::kVerboseSuffix));
+    for (const std::string& input : {inputs.referenceFile, inputs.queryFile}) {
+        if (input.empty()) continue;
+        std::error_code error;
+        for (const std::string& result : results) {
+            if (std::filesystem::equivalent(input, result, error)) {
+                return input + ": is also a result file of this run (" + result +
+                       "); choose another output name or folder";
+            }
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,6 +198,8 @@ int main(int argc, char** argv) {
         const std::string problem = prepareSide(path, format, option, *field, *override);
         if (!problem.empty()) return usageError(problem);
     }
+
+    if (const std::string clash = inputOverwrittenByRun(inputs); !clash.empty()) return usageError(clash);
 
     CommandLineHost host(::isatty(STDERR_FILENO) == 1);
     const quorvane::RunReport report = quorvane::runAnalysis(inputs, host);

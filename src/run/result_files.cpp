@@ -12,8 +12,13 @@ namespace quorvane {
 
 namespace {
 
-constexpr const char* kCannotOpen = "Log file cannot be Opened for Saving";
 constexpr std::string_view kEmptyBlock = ", , , ,";
+
+bool openOrReport(ResultWriter& file, const std::string& path, RunHost& host) {
+    if (file.open(path)) return true;
+    host.reportFileError(kResultFileNotOpened, path, file.error());
+    return false;
+}
 
 bool closeOrReport(ResultWriter& file, RunHost& host) {
     if (file.close()) return true;
@@ -49,15 +54,9 @@ std::string resultPath(const RunInputs& inputs, const std::string& suffix) {
 
 bool writeMatrixFiles(const RunInputs& inputs, const AnalysisModel& model, RunHost& host) {
     ResultWriter codons(1u << 16);
-    if (!codons.open(resultPath(inputs, kCodonTableSuffix))) {
-        host.reportError(kCannotOpen);
-        return false;
-    }
+    if (!openOrReport(codons, resultPath(inputs, kCodonTableSuffix), host)) return false;
     ResultWriter bases(1u << 12);
-    if (!bases.open(resultPath(inputs, kBaseTableSuffix))) {
-        host.reportError(kCannotOpen);
-        return false;
-    }
+    if (!openOrReport(bases, resultPath(inputs, kBaseTableSuffix), host)) return false;
 
     std::string text = "Codon,Frequency,,Codon,log(w),,Codon,log(RCAxyz)\r\n";
     for (CodonIndex i = 0; i < kCodonCount; ++i) {
@@ -91,7 +90,7 @@ bool writeMatrixFiles(const RunInputs& inputs, const AnalysisModel& model, RunHo
 bool writeScoreFile(const RunInputs& inputs, const AnalysisModel& model, RunHost& host) {
     ScoreWriter writer(model);
     if (!writer.open(resultPath(inputs, kScoreSuffix))) {
-        host.reportError(kCannotOpen);
+        host.reportFileError(kResultFileNotOpened, resultPath(inputs, kScoreSuffix), writer.file().error());
         return false;
     }
     for (const SequenceRecord& record : model.records) writer.addRecord(record.sequence);
@@ -108,10 +107,7 @@ bool writeVerboseFile(const RunInputs& inputs, const AnalysisModel& model, RunHo
     for (const SequenceRecord& record : model.records) rows = std::max(rows, record.sequence.size() / 3);
 
     ResultWriter file;
-    if (!file.open(resultPath(inputs, kVerboseSuffix))) {
-        host.reportError(kCannotOpen);
-        return false;
-    }
+    if (!openOrReport(file, resultPath(inputs, kVerboseSuffix), host)) return false;
     for (std::size_t r = 0; r < model.records.size(); ++r) file.write("Codon, log(w), log(RCAxyz), ,");
     file.write("\r\n");
 

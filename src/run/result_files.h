@@ -13,6 +13,9 @@ inline constexpr const char* kBaseTableSuffix = "_BaseFreq.csv";
 inline constexpr const char* kScoreSuffix = "_Output.csv";
 inline constexpr const char* kVerboseSuffix = "_VerboseOutput.csv";
 
+// Shown when a result file cannot be created or emptied.
+inline constexpr const char* kResultFileNotOpened = "Log file cannot be Opened for Saving";
+
 // outputFolder + outputName + suffix, joined with nothing between them.
 [[nodiscard]] std::string resultPath(const RunInputs& inputs, const std::string& suffix);
 

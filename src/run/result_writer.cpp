@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorvane {
@@ -14,28 +15,32 @@ ResultWriter::~ResultWriter() {
     if (fd_ >= 0) ::close(fd_);
 }
 
+void ResultWriter::fail(int code) {
+    if (error_.empty()) error_ = std::strerror(code);
+}
+
 bool ResultWriter::open(const std::string& path) {
     path_ = path;
+    error_.clear();
+    used_ = 0;
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0) {
-        errorCode_ = errno;
+        fail(errno);
         return false;
     }
-    errorCode_ = 0;
-    used_ = 0;
     return true;
 }
 
 void ResultWriter::writeAll(const char* data, std::size_t n) {
-    while (n > 0 && errorCode_ == 0) {
+    while (n > 0 && error_.empty()) {
         const ssize_t done = ::write(fd_, data, n);
         if (done < 0) {
             if (errno == EINTR) continue;
-            errorCode_ = errno;
+            fail(errno);
             return;
         }
         if (done == 0) {
-            errorCode_ = EIO;
+            fail(EIO);
             return;
         }
         data += done;
@@ -62,11 +67,15 @@ void ResultWriter::write(std::string_view text) {
 bool ResultWriter::close() {
     if (fd_ < 0) return false;
     flush();
-    if (::close(fd_) != 0 && errorCode_ == 0) errorCode_ = errno;
+    // A file whose name was removed while it was written (its folder
+    // deleted, say) holds results nobody can find: that is a failure too.
+    struct stat info {};
+    if (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 0 && error_.empty()) {
+        error_ = "the file was removed while it was written";
+    }
+    if (::close(fd_) != 0) fail(errno);
     fd_ = -1;
-    return errorCode_ == 0;
+    return error_.empty();
 }
-
-std::string ResultWriter::error() const { return errorCode_ != 0 ? std::strerror(errorCode_) : std::string(); }
 
 }  // namespace quorvane

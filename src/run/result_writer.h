@@ -34,17 +34,18 @@ public:
     // Flushes and closes; false when anything failed since `open`.
     [[nodiscard]] bool close();
 
-    [[nodiscard]] bool failed() const { return errorCode_ != 0; }
-    // Text of the first failure (strerror of its errno).
-    [[nodiscard]] std::string error() const;
+    [[nodiscard]] bool failed() const { return !error_.empty(); }
+    // Text of the first failure.
+    [[nodiscard]] const std::string& error() const { return error_; }
     [[nodiscard]] const std::string& path() const { return path_; }
 
 private:
     void flush();
     void writeAll(const char* data, std::size_t n);
+    void fail(int code);
 
     int fd_ = -1;
-    int errorCode_ = 0;
+    std::string error_;
     std::string path_;
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_;

@@ -1,5 +1,7 @@
 #include "run/run_analysis.h"
 
+#include <unistd.h>
+
 #include "cai/cai.h"
 #include "model/record_list_loader.h"
 #include "run/record_stream.h"
@@ -13,7 +15,6 @@ namespace quorvane {
 
 namespace {
 
-constexpr const char* kCannotOpen = "Log file cannot be Opened for Saving";
 
 // Reads the reference set straight into the tallies: the records are not
 // kept, and the reading frame runs on across records as over one joined text.
@@ -43,7 +44,7 @@ bool streamScores(RunInputs& inputs, const AnalysisModel& model, RunHost& host, 
     ScoreWriter writer(model);
     const std::string path = resultPath(inputs, kScoreSuffix);
     if (!writer.open(path)) {
-        host.reportError(kCannotOpen);
+        host.reportFileError(kResultFileNotOpened, path, writer.file().error());
         return false;
     }
     const StreamOutcome outcome =
@@ -53,7 +54,10 @@ bool streamScores(RunInputs& inputs, const AnalysisModel& model, RunHost& host, 
             return !writer.file().failed();
         });
     if (outcome == StreamOutcome::ReadFailed) {
+        // The rows written so far are not the whole set: leave no score file
+        // that could pass for one, as when the set is read before scoring.
         (void)writer.close();
+        ::unlink(path.c_str());
         host.reportError(input->readError());
         return false;
     }

@@ -20,6 +20,13 @@ public:
     virtual ~RunHost() = default;
     // Shows one failure; the run ends after it.
     virtual void reportError(const std::string& message) = 0;
+    // A file that could not be opened: `message` is the text shown to the
+    // user; `path` and `reason` say which file and why, for front ends that
+    // show them. By default only the message is shown.
+    virtual void reportFileError(const std::string& message, const std::string& /*path*/,
+                                 const std::string& /*reason*/) {
+        reportError(message);
+    }
     // Shows the results of a complete run; returns when the user is done.
     virtual void showResults() = 0;
     // Shows the values of the run inputs again (after the run emptied the

@@ -68,7 +68,8 @@ std::unique_ptr<SequenceInput> SequenceInput::open(RunInputs& inputs, InputSide 
     const std::optional<std::string> path =
         savePastedText(fields.text, inputs.startDirectory, fields.temporaryName, fields.extension, error);
     if (!path) {
-        host.reportError("File Cannot be Opened");
+        host.reportFileError("File Cannot be Opened",
+                             inputs.startDirectory + fields.temporaryName + "." + fields.extension, error);
         return nullptr;
     }
     input->temporaryPath_ = *path;

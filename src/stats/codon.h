@@ -35,10 +35,12 @@ struct BaseNumbers {
     unsigned char value[256];
     constexpr BaseNumbers() : value{} {
         for (auto& v : value) v = 4;
-        value['A'] = value['a'] = 0;
-        value['C'] = value['c'] = 1;
-        value['G'] = value['g'] = 2;
-        value['T'] = value['t'] = 3;
+        constexpr char kLetters[] = "ACGT";
+        for (unsigned char base = 0; base < 4; ++base) {
+            const auto upper = static_cast<unsigned char>(kLetters[base]);
+            value[upper] = base;
+            value[upper + ('a' - 'A')] = base;
+        }
     }
 };
 inline constexpr BaseNumbers kBaseNumbers{};

@@ -167,6 +167,20 @@ TEST(CommandLine, RunFailuresPrintOneErrorLineAndExitWithOne) {
     }
 }
 
+TEST(CommandLine, RefusesAnInputThatTheRunWouldOverwrite) {
+    ScratchDir dir;
+    const std::string earlier = dir.file("t_Output.csv");
+    fs::copy_file(kQuery, earlier);
+    const ProcessResult run = quorvane({"-r", kReference, "-q", earlier, "--query-format", "fasta", "-o",
+                                        dir.path().string() + "/.", "-n", "t"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("is also a result file"), std::string::npos) << run.err;
+    EXPECT_EQ(readFile(earlier), readFile(kQuery));
+    // Not written by this run: no clash.
+    EXPECT_EQ(quorvane({"-r", kReference, "-q", earlier, "--query-format", "fasta", "-o", dir.path().string(), "-n",
+                        "u", "--quiet"}).status, 0);
+}
+
 TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
     ProcessResult run = quorvane({"--help"});
     EXPECT_EQ(run.status, 0);

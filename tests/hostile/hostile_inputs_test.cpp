@@ -184,7 +184,7 @@ TEST(HostileInput, CutShortOrCorruptGzipIsAnErrorNamingTheFile) {
 // A query that fails part-way leaves no score file, streamed or held: a
 // shortened score file would pass for a result, and would replace the
 // complete one of an earlier run.
-TEST(HostileInput, DISABLED_AQueryThatFailsPartWayLeavesNoScoreFile) {
+TEST(HostileInput, AQueryThatFailsPartWayLeavesNoScoreFile) {
     ScratchDir dir;
     std::string genes;
     for (int i = 0; i < 40; ++i) genes += readFile(kReference);  // a score file of over a megabyte
@@ -382,7 +382,7 @@ TEST(HostileInput, OutputNameHoldingASlash) {
 
 // When the output name cannot be used, the message says which file could not
 // be made and why, not only that one could not.
-TEST(HostileInput, DISABLED_AFileThatCannotBeMadeIsNamedInTheMessage) {
+TEST(HostileInput, AFileThatCannotBeMadeIsNamedInTheMessage) {
     ScratchDir dir;
     const std::string query = writeFile(dir.file("q.fna"), ">a\nATGGCAGCCGCG\n");
     const Outcome run = runQuorvane({"-r", kReference, "-q", query, "-o", dir.path(), "-n", "missing/x"});

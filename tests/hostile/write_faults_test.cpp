@@ -191,7 +191,7 @@ TEST(WriteFault, OutputFolderRemovedBeforeTheScoreFile) {
 
 // The folder goes away while the score file is being written: the file that
 // the run was writing is gone, so the run must not report success.
-TEST(WriteFault, DISABLED_OutputFolderRemovedWhileTheScoreFileIsWritten) {
+TEST(WriteFault, OutputFolderRemovedWhileTheScoreFileIsWritten) {
     ScratchDir dir;
     const Baseline baseline = makeBaseline(dir, 1);
     const std::string folder = dir.file("out");
