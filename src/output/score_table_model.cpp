@@ -61,9 +61,9 @@ void ScoreTableModel::addRow(QByteArrayView line) {
     const std::size_t columns = titles_.size();
     const std::size_t first = cells_.size();
     cells_.resize(first + columns);
-    int start = 0;
+    qsizetype start = 0;
     std::size_t column = 0;
-    for (int i = 0; i <= kept.size() && column < columns; ++i) {
+    for (qsizetype i = 0; i <= kept.size() && column < columns; ++i) {
         if (i < kept.size() && kept[i] != ',') continue;
         cells_[first + column] = Slice{start, i - start};
         ++column;

@@ -43,8 +43,8 @@ private:
     void addRow(QByteArrayView line);
 
     struct Slice {
-        int offset = 0;
-        int length = -1;  // -1: the line gave this column no piece
+        qsizetype offset = 0;
+        qsizetype length = -1;  // -1: the line gave this column no piece
     };
 
     std::vector<QString> titles_;
