@@ -34,5 +34,5 @@ if ((${#missing[@]} > 0)); then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "$@"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BUILD_GUI=ON -DQUORVANE_BUILD_TESTS=ON "$@"
 cmake --build build -j"$(nproc)"
