@@ -12,14 +12,12 @@
 #include "cai/synonymous_families.h"
 #include "stats/codon.h"
 
+#include "support/printed.h"
+
 namespace quorvane {
 namespace {
 
-std::string printed(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", value);
-    return text;
-}
+using testing::printed;
 
 CodonIndex at(const char* codon) { return codonToIndex(codon); }
 
@@ -195,7 +193,6 @@ TEST_F(HalfWeights, ScoreQuerySequences) {
 
 TEST(CaiOnExampleSets, RibosomalGenesScoreAboveTheGenome) {
     const RecordList reference = test::ribosomalGenes();
-    const test::ReferenceMembership ribosomal(reference);
     const AnalysisModel model = test::modelFromReference(reference);
     for (CodonIndex i = 0; i < kCodonCount; ++i) {
         EXPECT_TRUE(std::isfinite(model.logW[i])) << indexToCodon(i);
@@ -203,19 +200,9 @@ TEST(CaiOnExampleSets, RibosomalGenesScoreAboveTheGenome) {
         EXPECT_TRUE(std::isfinite(model.codonFreq[i])) << indexToCodon(i);
     }
 
-    std::vector<double> inReference;
-    std::vector<double> rest;
-    for (const SequenceRecord& gene : test::genomeGenes()) {
-        const double score = caiScore(model, gene.sequence);
-        ASSERT_TRUE(score > 0.0 && score <= 1.0) << gene.name << " gave " << score;
-        (ribosomal.contains(gene) ? inReference : rest).push_back(score);
-    }
-    ASSERT_EQ(inReference.size(), ribosomal.size());
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    EXPECT_GT(median(inReference), median(rest));
+    test::expectReferenceGenesScoreHigher(
+        model, reference, [](const AnalysisModel& m, const std::string& s) { return caiScore(m, s); },
+        [](double score) { return score > 0.0 && score <= 1.0; });
 }
 
 }  // namespace

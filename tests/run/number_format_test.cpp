@@ -8,14 +8,12 @@
 #include <limits>
 #include <random>
 
+#include "support/printed.h"
+
 namespace quorvane {
 namespace {
 
-std::string printfFixed(double value) {
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%f", value);
-    return buffer;
-}
+std::string printfFixed(double value) { return testing::printed(value); }
 
 std::string formatted(double value) {
     std::string text;

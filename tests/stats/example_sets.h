@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "cai/cai.h"
 #include "model/analysis_model.h"
@@ -50,5 +52,26 @@ public:
 private:
     std::set<std::string> sequences_;
 };
+
+// Whether the reference genes score a higher median than the rest of the
+// genome under `score`; every score must also pass `valid`.
+template <typename Score, typename Valid>
+void expectReferenceGenesScoreHigher(const AnalysisModel& model, const RecordList& reference, Score score,
+                                     Valid valid) {
+    const ReferenceMembership members(reference);
+    std::vector<double> inReference;
+    std::vector<double> rest;
+    for (const SequenceRecord& gene : genomeGenes()) {
+        const double value = score(model, gene.sequence);
+        ASSERT_TRUE(valid(value)) << gene.name << " gave " << value;
+        (members.contains(gene) ? inReference : rest).push_back(value);
+    }
+    ASSERT_EQ(inReference.size(), members.size());
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    EXPECT_GT(median(inReference), median(rest));
+}
 
 }  // namespace quorvane::test

@@ -13,14 +13,12 @@
 #include "stats/codon.h"
 #include "stats/reference_tally.h"
 
+#include "support/printed.h"
+
 namespace quorvane {
 namespace {
 
-std::string printed(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", value);
-    return text;
-}
+using testing::printed;
 
 // Weights of the reference text GCN alone, with logRca set to a marker
 // first so that an entry left unwritten shows.
@@ -132,7 +130,6 @@ TEST_F(GcnWeights, ScoreQuerySequences) {
 
 TEST(RcaOnExampleSets, RibosomalGenesScoreAboveTheGenome) {
     const RecordList reference = test::ribosomalGenes();
-    const test::ReferenceMembership ribosomal(reference);
     const AnalysisModel model = test::modelFromReference(reference);
     EXPECT_GT(model.codonCount, 8'000);  // 58 genes of some 150 codons
     for (CodonIndex i = 0; i < kCodonCount; ++i) EXPECT_TRUE(std::isfinite(model.logRca[i])) << indexToCodon(i);
@@ -140,19 +137,9 @@ TEST(RcaOnExampleSets, RibosomalGenesScoreAboveTheGenome) {
         for (const double f : row) EXPECT_TRUE(std::isfinite(f) && f > 0.0);
     }
 
-    std::vector<double> inReference;
-    std::vector<double> rest;
-    for (const SequenceRecord& gene : test::genomeGenes()) {
-        const double score = rcaScore(model, gene.sequence);
-        ASSERT_TRUE(std::isfinite(score)) << gene.name;
-        (ribosomal.contains(gene) ? inReference : rest).push_back(score);
-    }
-    ASSERT_EQ(inReference.size(), ribosomal.size());
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    EXPECT_GT(median(inReference), median(rest));
+    test::expectReferenceGenesScoreHigher(
+        model, reference, [](const AnalysisModel& m, const std::string& s) { return rcaScore(m, s); },
+        [](double score) { return std::isfinite(score); });
 }
 
 }  // namespace
