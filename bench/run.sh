@@ -244,6 +244,8 @@ if [ -f "$DOC" ] && grep -Eq '^[0-9a-f]{64}  bench_' "$DOC"; then
     changed=$( { diff <(grep -E '^[0-9a-f]{64}  bench_' "$DOC") <(printf '%s\n' "$SUMS") || true; } | awk '/^> / { print $3 }' | paste -sd' ' -)
     check "result files vs the previous docs/performance.md" "$([ -z "$changed" ] && echo "identical" || echo "CHANGED: $changed")"
 fi
+# The score files are as large as the input: drop them once checked.
+rm -rf "$OUT"/quorvane_*
 
 # ---------------------------------------------------------------- peers
 if [ "$HAVE_EMBOSS" = 1 ]; then
