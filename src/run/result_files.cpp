@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "run/number_format.h"
 #include "run/result_writer.h"
@@ -100,40 +101,84 @@ bool writeScoreFile(const RunInputs& inputs, const AnalysisModel& model, RunHost
 }
 
 bool writeVerboseFile(const RunInputs& inputs, const AnalysisModel& model, RunHost& host) {
+    const RecordList& records = model.records;
     // Letters after the last whole codon of a record form no codon: a record
     // contributes cells for its whole codons only, and the empty block below
     // them, like a shorter record.
     std::size_t rows = 0;
-    for (const SequenceRecord& record : model.records) rows = std::max(rows, record.sequence.size() / 3);
+    for (const SequenceRecord& record : records) rows = std::max(rows, record.sequence.size() / 3);
 
     ResultWriter file;
     if (!openOrReport(file, resultPath(inputs, kVerboseSuffix), host)) return false;
-    for (std::size_t r = 0; r < model.records.size(); ++r) file.write("Codon, log(w), log(RCAxyz), ,");
+    for (std::size_t r = 0; r < records.size(); ++r) file.write("Codon, log(w), log(RCAxyz), ,");
     file.write("\r\n");
 
     const std::array<std::string, kCodonCount> blocks = verboseBlocks(model);
-    CodonIndex expansion[64];
-    for (std::size_t row = 0; row < rows && !file.failed(); ++row) {
-        const std::size_t p = row * 3;
-        for (const SequenceRecord& record : model.records) {
-            const std::string& sequence = record.sequence;
-            if (p + 3 > sequence.size()) {
-                file.write(kEmptyBlock);
-                continue;
-            }
-            const char* codon = sequence.data() + p;
-            const unsigned b0 = kBaseNumbers.value[static_cast<unsigned char>(codon[0])];
-            const unsigned b1 = kBaseNumbers.value[static_cast<unsigned char>(codon[1])];
-            const unsigned b2 = kBaseNumbers.value[static_cast<unsigned char>(codon[2])];
-            if ((b0 | b1 | b2) < 4) {
-                file.write(blocks[16 * b0 + 4 * b1 + b2]);
-                continue;
-            }
-            // Ambiguity codes: one block per expansion; a refused text, none.
-            const int n = expandCodonIndices(codon, expansion);
-            for (int i = 0; i < n; ++i) file.write(blocks[expansion[i]]);
+    // Most cells of a long listing are empty blocks of records that have
+    // ended: they go out in runs, copied from a prepared stretch of them.
+    constexpr std::size_t kEmptyRun = 4096;
+    std::string emptyBlocks;
+    emptyBlocks.reserve(kEmptyRun * kEmptyBlock.size());
+    for (std::size_t i = 0; i < kEmptyRun; ++i) emptyBlocks += kEmptyBlock;
+    const auto writeEmpty = [&](std::size_t count) {
+        while (count > 0) {
+            const std::size_t now = std::min(count, kEmptyRun);
+            file.write(std::string_view(emptyBlocks.data(), now * kEmptyBlock.size()));
+            count -= now;
         }
-        file.write("\r\n");
+    };
+
+    // The records that still have a whole codon at the current row. Rows are
+    // made a tile at a time: the codons of the tile's rows are looked up
+    // record by record (close together in memory), then written row by row.
+    std::vector<std::size_t> active;
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        if (records[r].sequence.size() >= 3) active.push_back(r);
+    }
+    constexpr std::size_t kTileRows = 32;
+    constexpr unsigned char kAmbiguous = 0xFF;  // look the text up again
+    constexpr unsigned char kEnded = 0xFE;      // no whole codon at this row
+    std::vector<unsigned char> tile;
+    CodonIndex expansion[64];
+    for (std::size_t firstRow = 0; firstRow < rows && !file.failed(); firstRow += kTileRows) {
+        const std::size_t tileRows = std::min(kTileRows, rows - firstRow);
+        tile.resize(active.size() * kTileRows);
+        for (std::size_t k = 0; k < active.size(); ++k) {
+            const std::string& sequence = records[active[k]].sequence;
+            unsigned char* cells = tile.data() + k * kTileRows;
+            for (std::size_t t = 0; t < tileRows; ++t) {
+                const std::size_t p = (firstRow + t) * 3;
+                if (p + 3 > sequence.size()) {
+                    cells[t] = kEnded;
+                    continue;
+                }
+                const unsigned b0 = kBaseNumbers.value[static_cast<unsigned char>(sequence[p])];
+                const unsigned b1 = kBaseNumbers.value[static_cast<unsigned char>(sequence[p + 1])];
+                const unsigned b2 = kBaseNumbers.value[static_cast<unsigned char>(sequence[p + 2])];
+                cells[t] = (b0 | b1 | b2) < 4 ? static_cast<unsigned char>(16 * b0 + 4 * b1 + b2) : kAmbiguous;
+            }
+        }
+        for (std::size_t t = 0; t < tileRows; ++t) {
+            std::size_t next = 0;  // the first record whose cells are not written yet
+            for (std::size_t k = 0; k < active.size(); ++k) {
+                const unsigned char cell = tile[k * kTileRows + t];
+                if (cell == kEnded) continue;
+                const std::size_t r = active[k];
+                writeEmpty(r - next);
+                next = r + 1;
+                if (cell != kAmbiguous) {
+                    file.write(blocks[cell]);
+                    continue;
+                }
+                // Ambiguity codes: one block per expansion; a refused text, none.
+                const int n = expandCodonIndices(records[r].sequence.data() + (firstRow + t) * 3, expansion);
+                for (int i = 0; i < n; ++i) file.write(blocks[expansion[i]]);
+            }
+            writeEmpty(records.size() - next);
+            file.write("\r\n");
+        }
+        const std::size_t following = (firstRow + tileRows) * 3 + 3;
+        std::erase_if(active, [&](std::size_t r) { return records[r].sequence.size() < following; });
     }
     return closeOrReport(file, host);
 }

@@ -53,7 +53,7 @@ void ResultWriter::flush() {
     used_ = 0;
 }
 
-void ResultWriter::write(std::string_view text) {
+void ResultWriter::writeLarge(std::string_view text) {
     if (text.size() >= capacity_) {
         flush();
         if (fd_ >= 0) writeAll(text.data(), text.size());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,7 +19,14 @@ public:
     ResultWriter& operator=(const ResultWriter&) = delete;
 
     [[nodiscard]] bool open(const std::string& path);
-    void write(std::string_view text);
+    void write(std::string_view text) {
+        if (capacity_ - used_ > text.size()) {
+            std::memcpy(buffer_.get() + used_, text.data(), text.size());
+            used_ += text.size();
+        } else {
+            writeLarge(text);
+        }
+    }
     void put(char c) {
         if (used_ == capacity_) flush();
         buffer_[used_++] = c;
@@ -41,6 +49,7 @@ public:
 
 private:
     void flush();
+    void writeLarge(std::string_view text);
     void writeAll(const char* data, std::size_t n);
     void fail(int code);
 

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
 #include "cai/cai.h"
 #include "fake_host.h"
 #include "model/fasta_reader.h"
 #include "stats/rca.h"
 #include "stats/reference_tally.h"
+#include "stats/codon.h"
+#include "support/printed.h"
 #include "support/test_files.h"
 
 namespace quorvane {
@@ -111,6 +114,53 @@ TEST(ResultFiles, QuerySetsWithoutCodons) {
         EXPECT_EQ(scores, "Sequence, CAI, RCA\r\n" + expected);
         EXPECT_EQ(readFile(resultPath(inputs, kVerboseSuffix)), c.verbose);
     }
+}
+
+// The listing written the plain way, row by row and record by record, from
+// the tables as the codon table file prints them.
+std::string plainListing(const AnalysisModel& model) {
+    std::string text;
+    for (std::size_t r = 0; r < model.records.size(); ++r) text += "Codon, log(w), log(RCAxyz), ,";
+    text += "\r\n";
+    std::size_t rows = 0;
+    for (const SequenceRecord& record : model.records) rows = std::max(rows, record.sequence.size() / 3);
+    for (std::size_t p = 0; p < rows * 3; p += 3) {
+        for (const SequenceRecord& record : model.records) {
+            if (p + 3 > record.sequence.size()) {
+                text += ", , , ,";
+                continue;
+            }
+            std::vector<std::string> expansion;
+            if (!expandCodon(record.sequence.substr(p, 3), expansion)) continue;
+            for (const std::string& codon : expansion) {
+                if (isExcludedCodonText(codon)) {
+                    text += ", , , ,";
+                    continue;
+                }
+                text += codon + "," + testing::printed(model.logW[codonToIndex(codon)]) + "," +
+                        testing::printed(model.logRca[codonToIndex(codon)]) + ",,";
+            }
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+TEST(ResultFiles, ListingOfManyRecordsOfMixedLengthsAndCodes) {
+    ScratchDir dir;
+    const RunInputs inputs = inputsFor(dir);
+    AnalysisModel model = smallModel();
+    model.records.clear();
+    std::mt19937 random(7);
+    const std::string letters = "ACGTACGTACGTACGTNRYB";
+    for (int r = 0; r < 300; ++r) {
+        std::string sequence(random() % 250, 'A');
+        for (char& c : sequence) c = letters[random() % letters.size()];
+        model.records.push_back({"", sequence});
+    }
+    FakeHost host;
+    ASSERT_TRUE(writeVerboseFile(inputs, model, host));
+    EXPECT_EQ(readFile(resultPath(inputs, kVerboseSuffix)), plainListing(model));
 }
 
 // Each writer, given a file it cannot create, shows the one message and
