@@ -28,7 +28,7 @@ ProcessResult quorvane(const std::vector<std::string>& args, const std::string& 
 
 TEST(CommandLine, WritesTheFourFilesByteForByteAndSummarises) {
     ScratchDir dir;
-    const ProcessResult run = quorvane({"-r", kReference, "-q", kQuery, "-o", dir.path().string(), "-n", "t"});
+    const ProcessResult run = quorvane({"-r", kReference, "-q", kQuery, "-o", dir.path(), "-n", "t"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     for (const char* suffix : {"_CodonFreq.csv", "_BaseFreq.csv", "_Output.csv", "_VerboseOutput.csv"}) {
@@ -42,7 +42,7 @@ TEST(CommandLine, DefaultsSwitchesAndQuiet) {
     ScratchDir dir;
     const ProcessResult run =
         quorvane({"--reference", kReference, "--query", kQuery, "--no-matrices", "--no-verbose", "--quiet"}, {},
-                 dir.path().string());
+                 dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(readFile(dir.file("RCA_CAI_Output.csv")), readFile(kFixtures + "expected_Output.csv"));
@@ -67,7 +67,7 @@ TEST(CommandLine, ReadsEitherSideFromStandardInput) {
         SCOPED_TRACE(c.what);
         ScratchDir dir;
         std::vector<std::string> args = c.args;
-        args.insert(args.end(), {"-o", dir.path().string(), "-n", "t", "--no-verbose", "--quiet"});
+        args.insert(args.end(), {"-o", dir.path(), "-n", "t", "--no-verbose", "--quiet"});
         const ProcessResult run = quorvane(args, c.input);
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(readFile(dir.file("t_Output.csv")), readFile(kFixtures + "expected_Output.csv"));
@@ -78,19 +78,19 @@ TEST(CommandLine, ChoosesTheReaderByNameOrAsTold) {
     ScratchDir dir;
     const std::string renamed = dir.file("genes.seqs");
     fs::copy_file(kQuery, renamed);
-    ProcessResult run = quorvane({"-r", kReference, "-q", renamed, "-o", dir.path().string()});
+    ProcessResult run = quorvane({"-r", kReference, "-q", renamed, "-o", dir.path()});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find(renamed), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("--query-format"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(".fasta"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(dir.file("RCA_CAI_Output.csv")));
 
-    run = quorvane({"-r", kReference, "-q", renamed, "--query-format", "fasta", "-o", dir.path().string(), "-n", "t"});
+    run = quorvane({"-r", kReference, "-q", renamed, "--query-format", "fasta", "-o", dir.path(), "-n", "t"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readFile(dir.file("t_Output.csv")), readFile(kFixtures + "expected_Output.csv"));
 
     // As plain text the same file is two blocks of lines.
-    run = quorvane({"-r", kReference, "-q", kQuery, "--query-format", "text", "-o", dir.path().string(), "-n", "u"});
+    run = quorvane({"-r", kReference, "-q", kQuery, "--query-format", "text", "-o", dir.path(), "-n", "u"});
     EXPECT_EQ(run.status, 0) << run.err;
     const std::string scores = readFile(dir.file("u_Output.csv"));
     EXPECT_EQ(std::count(scores.begin(), scores.end(), '\n'), 3);
@@ -111,19 +111,19 @@ TEST(CommandLine, RefusesBadInputsAndUsageBeforeWritingAnything) {
     const std::vector<Case> cases = {
         {"missing reference file", {"-r", dir.file("nope.fna"), "-q", kQuery}, 2, dir.file("nope.fna")},
         {"missing query file", {"-r", kReference, "-q", dir.file("nope.fna")}, 2, dir.file("nope.fna")},
-        {"folder as query", {"-r", kReference, "-q", dir.path().string()}, 2, "folder"},
+        {"folder as query", {"-r", kReference, "-q", dir.path()}, 2, "folder"},
         {"unreadable", {"-r", kReference, "-q", unreadable}, root ? 0 : 2, root ? "" : unreadable},
         {"both sides on standard input", {"-r", "-", "-q", "-"}, 2, "standard input"},
         {"no query option", {"-r", kReference}, 2, "--query"},
         {"unknown option", {"-r", kReference, "-q", kQuery, "--fast"}, 2, "--fast"},
-        {"option without value", {"-o", dir.path().string(), "-r", kReference, "-q"}, 2, "-q"},
+        {"option without value", {"-o", dir.path(), "-r", kReference, "-q"}, 2, "-q"},
         {"bad format name", {"-r", kReference, "-q", kQuery, "--query-format", "genbank"}, 2, "genbank"},
         {"missing output folder", {"-r", kReference, "-q", kQuery, "-o", dir.file("gone")}, 2, dir.file("gone")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> args = c.args;
-        if (std::find(args.begin(), args.end(), "-o") == args.end()) args.insert(args.end(), {"-o", dir.path().string()});
+        if (std::find(args.begin(), args.end(), "-o") == args.end()) args.insert(args.end(), {"-o", dir.path()});
         const ProcessResult run = quorvane(args);
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_NE(run.err.find(c.inMessage), std::string::npos) << run.err;
@@ -158,7 +158,7 @@ TEST(CommandLine, RunFailuresPrintOneErrorLineAndExitWithOne) {
         } else {
             fs::create_directory(dir.file(c.blocked));
         }
-        const ProcessResult run = quorvane({"-r", kReference, "-q", kQuery, "-o", dir.path().string(), "-n", "t"});
+        const ProcessResult run = quorvane({"-r", kReference, "-q", kQuery, "-o", dir.path(), "-n", "t"});
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
@@ -172,12 +172,12 @@ TEST(CommandLine, RefusesAnInputThatTheRunWouldOverwrite) {
     const std::string earlier = dir.file("t_Output.csv");
     fs::copy_file(kQuery, earlier);
     const ProcessResult run = quorvane({"-r", kReference, "-q", earlier, "--query-format", "fasta", "-o",
-                                        dir.path().string() + "/.", "-n", "t"});
+                                        dir.path() + "/.", "-n", "t"});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("is also a result file"), std::string::npos) << run.err;
     EXPECT_EQ(readFile(earlier), readFile(kQuery));
     // Not written by this run: no clash.
-    EXPECT_EQ(quorvane({"-r", kReference, "-q", earlier, "--query-format", "fasta", "-o", dir.path().string(), "-n",
+    EXPECT_EQ(quorvane({"-r", kReference, "-q", earlier, "--query-format", "fasta", "-o", dir.path(), "-n",
                         "u", "--quiet"}).status, 0);
 }
 
@@ -196,7 +196,7 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
 TEST(CommandLine, OutputFolderWithoutFinalSlashAndGzipByName) {
     ScratchDir dir;
     const ProcessResult run = quorvane({"-r", kReference, "-q", std::string(QUORVANE_EXAMPLES) + "/ecoli_k12_cds.fna.gz",
-                                        "-o", dir.path().string(), "--no-verbose"});
+                                        "-o", dir.path(), "--no-verbose"});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string scores = readFile(dir.file("RCA_CAI_Output.csv"));
     EXPECT_EQ(std::count(scores.begin(), scores.end(), '\n'), 4141);

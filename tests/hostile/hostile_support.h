@@ -29,6 +29,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/test_files.h"
+
 namespace quorvane::hostile {
 
 namespace fs = std::filesystem;
@@ -40,66 +42,10 @@ inline constexpr uid_t kNobody = 65534;
 // Exit status of a child that could not become that user.
 inline constexpr int kCannotDropPrivileges = 125;
 
-// A fresh folder under the temporary directory, removed with everything in it
-// (read-only folders included) when the object goes out of scope. It can be
-// entered and read by every user, so that an unprivileged run reaches it.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (fs::temp_directory_path() / "quorvane-hostile-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch folder");
-        root_ = pattern;
-        fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                   fs::perms::others_read | fs::perms::others_exec);
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        for (auto it = fs::recursive_directory_iterator(root_, ignored); it != fs::recursive_directory_iterator();
-             it.increment(ignored)) {
-            if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
-                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-            }
-        }
-        fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(root_, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    [[nodiscard]] std::string file(std::string_view name) const { return (root_ / name).string(); }
-    [[nodiscard]] std::string path() const { return root_.string(); }
-
-private:
-    fs::path root_;
-};
-
-inline std::string writeFile(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path);
-    return path;
-}
-
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// `bytes` as one gzip member.
-inline std::string gzipped(std::string_view bytes) {
-    z_stream zs{};
-    if (deflateInit2(&zs, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("zlib");
-    std::string out(deflateBound(&zs, static_cast<uLong>(bytes.size())), '\0');
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    zs.avail_in = static_cast<uInt>(bytes.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = static_cast<uInt>(out.size());
-    const int rc = deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    if (rc != Z_STREAM_END) throw std::runtime_error("zlib could not compress");
-    return out;
-}
+using testing::gzipped;
+using testing::readFile;
+using testing::ScratchDir;
+using testing::writeFile;
 
 // Writes `repeats` copies of `unit` (plus `head` before and `tail` after)
 // without holding the whole file in memory.

@@ -1,7 +1,6 @@
 #pragma once
 
-// Scratch files for the reader tests: each TempDir is a fresh directory that
-// is removed with everything in it when the object goes out of scope.
+// Scratch files for the reader tests.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -18,61 +17,30 @@
 #include <vector>
 
 #include "model/sequence_record.h"
+#include "support/test_files.h"
 
 namespace quorvane::test {
 
+// A scratch folder that writes reader inputs plainly or gzip-compressed.
 class TempDir {
 public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch directory");
-        root_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    [[nodiscard]] std::string path(std::string_view name) const { return (root_ / name).string(); }
-    [[nodiscard]] const std::filesystem::path& root() const { return root_; }
+    [[nodiscard]] std::string path(std::string_view name) const { return dir_.file(name); }
+    [[nodiscard]] std::filesystem::path root() const { return dir_.path(); }
 
     // Writes `bytes` unchanged and returns the file's path.
     std::string writePlain(std::string_view name, std::string_view bytes) const {
-        const std::string file = path(name);
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out) throw std::runtime_error("cannot write " + file);
-        return file;
+        return testing::writeFile(path(name), bytes);
     }
-
-    // Writes `bytes` as one gzip member with zlib and returns the file's path.
+    // Writes `bytes` as one gzip member and returns the file's path.
     std::string writeGzip(std::string_view name, std::string_view bytes) const {
-        const std::string file = path(name);
-        gzFile gz = gzopen(file.c_str(), "wb6");
-        if (gz == nullptr) throw std::runtime_error("cannot open " + file);
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const auto chunk = static_cast<unsigned>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
-            if (gzwrite(gz, bytes.data() + done, chunk) != static_cast<int>(chunk)) {
-                gzclose(gz);
-                throw std::runtime_error("cannot compress into " + file);
-            }
-            done += chunk;
-        }
-        if (gzclose(gz) != Z_OK) throw std::runtime_error("cannot finish " + file);
-        return file;
+        return testing::writeFile(path(name), testing::gzipped(bytes));
     }
 
 private:
-    std::filesystem::path root_;
+    testing::ScratchDir dir_;
 };
 
-inline std::string readBytes(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+inline std::string readBytes(const std::string& file) { return testing::readFile(file); }
 
 // Records as (name, sequence) pairs, which GoogleTest compares and prints.
 using NamedSequences = std::vector<std::pair<std::string, std::string>>;

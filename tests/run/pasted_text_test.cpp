@@ -29,9 +29,9 @@ TEST(PastedText, KindFollowsAnyGreaterThanSignAndLineFeedsBecomeCrLf) {
         ScratchDir dir;
         std::string extension = "unchanged";
         std::string error;
-        const auto path = savePastedText(c.text, dir.path().string(), "/paste_reference_file", extension, error);
+        const auto path = savePastedText(c.text, dir.path(), "/paste_reference_file", extension, error);
         ASSERT_TRUE(path.has_value()) << error;
-        EXPECT_EQ(*path, dir.path().string() + "/paste_reference_file." + c.extension);
+        EXPECT_EQ(*path, dir.path() + "/paste_reference_file." + c.extension);
         EXPECT_EQ(extension, c.extension);
         EXPECT_EQ(readFile(*path), c.written);
     }
@@ -42,7 +42,7 @@ TEST(PastedText, ReplacesAFileButNeverFollowsALinkPlantedAtTheName) {
     std::string extension;
     std::string error;
     writeFile(dir.file("paste_Sequence_file.txt"), "old contents that are longer");
-    auto path = savePastedText("AAA", dir.path().string(), "/paste_Sequence_file", extension, error);
+    auto path = savePastedText("AAA", dir.path(), "/paste_Sequence_file", extension, error);
     ASSERT_TRUE(path.has_value());
     EXPECT_EQ(readFile(*path), "AAA");
 
@@ -50,7 +50,7 @@ TEST(PastedText, ReplacesAFileButNeverFollowsALinkPlantedAtTheName) {
     writeFile(target, "keep me");
     std::filesystem::remove(*path);
     std::filesystem::create_symlink(target, *path);
-    path = savePastedText("AAA", dir.path().string(), "/paste_Sequence_file", extension, error);
+    path = savePastedText("AAA", dir.path(), "/paste_Sequence_file", extension, error);
     EXPECT_FALSE(path.has_value());
     EXPECT_EQ(readFile(target), "keep me");
 }

@@ -23,7 +23,7 @@ const std::string kExamples = QUORVANE_EXAMPLES;
 
 RunInputs fileInputs(const ScratchDir& dir) {
     RunInputs inputs;
-    inputs.startDirectory = dir.path().string();
+    inputs.startDirectory = dir.path();
     inputs.outputFolder = dir.prefix();
     inputs.outputName = "t";
     inputs.referenceFile = kFixtures + "gcn_reference.fna";

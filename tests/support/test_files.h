@@ -1,50 +1,84 @@
 #pragma once
 
-// Small helpers shared by the tests: scratch folders and whole-file I/O.
+// What the tests share for files: scratch folders, whole-file reads and
+// writes, and gzip packing.
+
+#include <stdlib.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace quorvane::testing {
 
-// A fresh folder under the system's temporary folder, removed with its
-// contents when the object goes away.
+// A fresh folder under the temporary directory, removed with everything in it
+// (read-only folders included) when the object goes out of scope. It can be
+// entered and read by every user, so that an unprivileged child reaches it.
 class ScratchDir {
 public:
     ScratchDir() {
-        std::random_device seed;
-        path_ = std::filesystem::temp_directory_path() / ("quorvane-test-" + std::to_string(seed()) + std::to_string(seed()));
-        std::filesystem::create_directories(path_);
+        std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-test-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch folder");
+        root_ = pattern;
+        namespace fs = std::filesystem;
+        fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
     }
     ~ScratchDir() {
+        namespace fs = std::filesystem;
         std::error_code ignored;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(path_, ignored);
+        for (auto it = fs::recursive_directory_iterator(root_, ignored); it != fs::recursive_directory_iterator();
+             it.increment(ignored)) {
+            if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+            }
+        }
+        fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(root_, ignored);
     }
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
 
-    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+    [[nodiscard]] std::string path() const { return root_.string(); }
     // The folder as a prefix for result files: its path followed by "/".
-    [[nodiscard]] std::string prefix() const { return path_.string() + "/"; }
-    [[nodiscard]] std::string file(std::string_view name) const { return (path_ / name).string(); }
+    [[nodiscard]] std::string prefix() const { return root_.string() + "/"; }
+    [[nodiscard]] std::string file(std::string_view name) const { return (root_ / name).string(); }
 
 private:
-    std::filesystem::path path_;
+    std::filesystem::path root_;
 };
 
-inline std::string readFile(const std::filesystem::path& path) {
+// Writes `bytes` unchanged and returns the path.
+inline std::string writeFile(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path);
+    return path;
+}
+
+inline std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline void writeFile(const std::filesystem::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+// `bytes` as one gzip member.
+inline std::string gzipped(std::string_view bytes) {
+    z_stream zs{};
+    if (deflateInit2(&zs, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("zlib");
+    std::string out(deflateBound(&zs, static_cast<uLong>(bytes.size())), '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    zs.avail_in = static_cast<uInt>(bytes.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    const int rc = deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    if (rc != Z_STREAM_END) throw std::runtime_error("zlib could not compress");
+    return out;
 }
 
 }  // namespace quorvane::testing
