@@ -1,6 +1,6 @@
 // Number formatting: a double as "%f" text (six decimals), the form of every
 // number in the result files. The C library's snprintf and std::to_chars in
-// fixed notation, and the project's own formatter when the build has it.
+// fixed notation, and the formatter of the result files.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -10,11 +10,8 @@
 #include <vector>
 
 #include "sample_data.h"
-#include "stats/codon_score.h"
-
-#if QUORVANE_BENCH_HAVE_FORMAT_FIXED6
 #include "run/number_format.h"
-#endif
+#include "stats/codon_score.h"
 
 namespace {
 
@@ -75,16 +72,12 @@ void BM_Format_ToChars(benchmark::State& state) {
     });
 }
 
-#if QUORVANE_BENCH_HAVE_FORMAT_FIXED6
 void BM_Format_Fixed6(benchmark::State& state) {
     formatAll(state, [](double value, char* out) { return quorvane::formatFixed6(value, out); });
 }
-#endif
 
 }  // namespace
 
 BENCHMARK(BM_Format_Snprintf)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Format_ToChars)->Unit(benchmark::kMicrosecond);
-#if QUORVANE_BENCH_HAVE_FORMAT_FIXED6
 BENCHMARK(BM_Format_Fixed6)->Unit(benchmark::kMicrosecond);
-#endif
