@@ -106,6 +106,10 @@ public:
         err_ = ::memfd_create("quorvane-err", MFD_CLOEXEC);
         if (out_ < 0 || err_ < 0) throw std::runtime_error("memfd_create failed");
         const std::string program = QUORVANE_CLI;
+        // Opened before the fork: an unprivileged child may not be able to
+        // reach the build folder (under /root, say), but can run the file.
+        const int programFd = ::open(program.c_str(), O_RDONLY | O_CLOEXEC);
+        if (programFd < 0) throw std::runtime_error("cannot open " + program);
         std::vector<std::string> args = launch.args;
         pid_ = ::fork();
         if (pid_ < 0) throw std::runtime_error("fork failed");
@@ -127,9 +131,10 @@ public:
             std::vector<char*> argv{const_cast<char*>(program.c_str())};
             for (std::string& arg : args) argv.push_back(arg.data());
             argv.push_back(nullptr);
-            ::execv(program.c_str(), argv.data());
+            ::fexecve(programFd, argv.data(), environ);
             ::_exit(127);
         }
+        ::close(programFd);
     }
     ~Child() {
         if (pid_ > 0) {

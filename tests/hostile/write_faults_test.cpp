@@ -122,9 +122,12 @@ TEST(WriteFault, DiskFillsUpInTheMiddleOfAFile) {
 TEST(WriteFault, ReadOnlyOutputFolderOrFile) {
     ScratchDir dir;
     const Baseline baseline = makeBaseline(dir, 1);
+    // Every input where the unprivileged run can read it, wherever the
+    // project itself lies.
+    const std::string reference = writeFile(dir.file("reference.fna"), readFile(kReference));
     const auto run = [&](const std::string& folder, std::vector<std::string> options) {
         Launch launch;
-        launch.args = {"-r", kReference, "-q", baseline.query, "-o", folder, "-n", "t"};
+        launch.args = {"-r", reference, "-q", baseline.query, "-o", folder, "-n", "t"};
         launch.args.insert(launch.args.end(), options.begin(), options.end());
         launch.unprivileged = true;  // root writes into read-only folders
         return runQuorvane(launch);
