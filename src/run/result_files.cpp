@@ -152,10 +152,8 @@ bool writeVerboseFile(const RunInputs& inputs, const AnalysisModel& model, RunHo
                     cells[t] = kEnded;
                     continue;
                 }
-                const unsigned b0 = kBaseNumbers.value[static_cast<unsigned char>(sequence[p])];
-                const unsigned b1 = kBaseNumbers.value[static_cast<unsigned char>(sequence[p + 1])];
-                const unsigned b2 = kBaseNumbers.value[static_cast<unsigned char>(sequence[p + 2])];
-                cells[t] = (b0 | b1 | b2) < 4 ? static_cast<unsigned char>(16 * b0 + 4 * b1 + b2) : kAmbiguous;
+                const CodonIndex index = plainCodonIndex(sequence.data() + p);
+                cells[t] = index >= 0 ? static_cast<unsigned char>(index) : kAmbiguous;
             }
         }
         for (std::size_t t = 0; t < tileRows; ++t) {

@@ -27,10 +27,6 @@ public:
             writeLarge(text);
         }
     }
-    void put(char c) {
-        if (used_ == capacity_) flush();
-        buffer_[used_++] = c;
-    }
     // Room for `n` bytes written directly at the returned pointer, then
     // committed with `commit`. `n` must not exceed the buffer size.
     [[nodiscard]] char* reserve(std::size_t n) {

@@ -45,6 +45,16 @@ struct BaseNumbers {
 };
 inline constexpr BaseNumbers kBaseNumbers{};
 
+// The index of a codon text whose three letters are A, C, G or T (either
+// case), or -1 when any letter is something else: an ambiguity code, or a
+// letter that expandCodon refuses.
+[[nodiscard]] inline CodonIndex plainCodonIndex(const char* codon) {
+    const unsigned b0 = kBaseNumbers.value[static_cast<unsigned char>(codon[0])];
+    const unsigned b1 = kBaseNumbers.value[static_cast<unsigned char>(codon[1])];
+    const unsigned b2 = kBaseNumbers.value[static_cast<unsigned char>(codon[2])];
+    return (b0 | b1 | b2) < 4 ? static_cast<CodonIndex>(16 * b0 + 4 * b1 + b2) : -1;
+}
+
 // Checks a codon text (its first three characters; IUPAC codes in either
 // case) and lists the concrete codons it stands for, bases in the order A, C,
 // G, T, first position varying slowest. On true `expansion` is replaced by the

@@ -36,12 +36,9 @@ inline void scoreCodons(const CodonTable* const (&tables)[N], std::string_view s
     const char* p = sequence.data();
     const char* const end = p + whole * 3;
     for (; p != end; p += 3) {
-        const unsigned b0 = kBaseNumbers.value[static_cast<unsigned char>(p[0])];
-        const unsigned b1 = kBaseNumbers.value[static_cast<unsigned char>(p[1])];
-        const unsigned b2 = kBaseNumbers.value[static_cast<unsigned char>(p[2])];
-        if ((b0 | b1 | b2) < 4) {
-            const unsigned index = 16 * b0 + 4 * b1 + b2;
-            if (isExcludedCodon(static_cast<CodonIndex>(index))) {
+        const CodonIndex index = plainCodonIndex(p);
+        if (index >= 0) {
+            if (isExcludedCodon(index)) {
                 --count;
             } else {
                 for (int t = 0; t < N; ++t) sums[t] += (*tables[t])[index];

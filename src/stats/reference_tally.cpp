@@ -18,21 +18,16 @@ void tallyBaseFreq(AnalysisModel& model, const std::vector<std::string>& expansi
 }
 
 void ReferenceTally::addCodon(const char* codon) {
-    const unsigned b0 = kBaseNumbers.value[static_cast<unsigned char>(codon[0])];
-    const unsigned b1 = kBaseNumbers.value[static_cast<unsigned char>(codon[1])];
-    const unsigned b2 = kBaseNumbers.value[static_cast<unsigned char>(codon[2])];
-    // The excluded test is on the three letters as read, before expansion.
-    if ((b0 | b1 | b2) < 4 && (codon[0] | codon[1] | codon[2]) < 'a') {
-        const CodonIndex index = static_cast<CodonIndex>(16 * b0 + 4 * b1 + b2);
-        if (isExcludedCodon(index)) {
-            codonFreq_[index] += 1.0;
-        } else {
-            ++codonCount_;
-            codonFreq_[index] += 1.0;
-            baseFreq_[b0][0] += 1.0;
-            baseFreq_[b1][1] += 1.0;
-            baseFreq_[b2][2] += 1.0;
-        }
+    const CodonIndex index = plainCodonIndex(codon);
+    // The excluded test is on the three letters as read, before expansion:
+    // only upper-case texts take this path.
+    if (index >= 0 && (codon[0] | codon[1] | codon[2]) < 'a') {
+        codonFreq_[index] += 1.0;
+        if (isExcludedCodon(index)) return;
+        ++codonCount_;
+        baseFreq_[index / 16][0] += 1.0;
+        baseFreq_[(index / 4) % 4][1] += 1.0;
+        baseFreq_[index % 4][2] += 1.0;
         return;
     }
     if (!isExcludedCodonText(std::string_view(codon, 3))) ++codonCount_;
