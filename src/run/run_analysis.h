@@ -35,6 +35,11 @@ struct RunReport {
     std::vector<std::string> absentCodons;   // scored codons the reference never shows
     std::vector<std::string> warnings;       // what a user should know about the inputs
     std::vector<std::string> referenceGenes; // the reference records' gene names, in file order
+    // How the reference set was chosen (ReferenceSource::Iterative: the
+    // rounds run and whether the last gave the set it started from).
+    ReferenceSource referenceSource = ReferenceSource::File;
+    int referenceRounds = 0;
+    bool referenceConverged = false;
 };
 
 // One whole run, from the inputs to the result files: reference set, tallies,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,9 +42,25 @@ inline constexpr const char* kSummarySuffix = "_Summary.json";
 
 [[nodiscard]] ResultFiles resultFilesFor(const std::string& outputFolder, const std::string& outputName);
 
+// Where the reference set comes from.
+enum class ReferenceSource {
+    File,        // `RunPlan::reference`: a set of sequences, or a codon usage table
+    Annotation,  // the query records whose headers name ribosomal proteins
+    Iterative,   // the query's own top genes by CAI, round after round
+};
+
+struct ReferenceChoice {
+    ReferenceSource source = ReferenceSource::File;
+    bool elongationFactors = false;  // Annotation: take EF-Tu, EF-Ts and EF-G as well
+    double iterativeFraction = 0.01; // Iterative: the share of genes taken each round
+    std::size_t iterativeMinimumGenes = 20;
+    int iterativeMaxRounds = 20;
+};
+
 // What a run is to do, made once by a front end and never changed by the run.
 struct RunPlan {
-    InputPlan reference;
+    ReferenceChoice referenceChoice;
+    InputPlan reference;  // unused unless referenceChoice.source is File
     InputPlan query;
     ResultFiles files;
     bool writeMatrices = true;  // the codon and base table files
