@@ -100,6 +100,7 @@ struct Options {
     bool strict = false;
     bool quiet = false;
     int geneticCode = 1;
+    unsigned threads = 0;
     std::string genes;
     std::optional<SequenceFormat> referenceFormat;
     std::optional<SequenceFormat> queryFormat;
@@ -196,6 +197,9 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     app.add_option("--query-format", options.queryFormat, "read the query set as fasta or text, whatever its name")
         ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case))
         ->option_text("fasta|text");
+    app.add_option("--threads", options.threads, "threads that score the genes (default: one per core); the files are the same whatever the number")
+        ->check(CLI::Range(1u, 1024u))
+        ->option_text("N");
     app.add_flag("--quiet", options.quiet, "print no summary");
     app.set_version_flag("--version", std::string("quorvane ") + QUORVANE_VERSION);
 
@@ -237,6 +241,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     plan.requireUsableSets = true;
     plan.strict = options.strict;
     plan.geneticCode = options.geneticCode;
+    plan.threads = options.threads;
     plan.programVersion = QUORVANE_VERSION;
     const bool genesToOutput = options.genes == "-";
     if (genesToOutput) {

@@ -49,8 +49,13 @@ std::string geneDescription(std::string_view header) {
 }
 
 void GeneTableWriter::addRow(const GeneRow& row) {
-    std::string& line = line_;
-    line = row.name;
+    line_.clear();
+    appendGeneRow(line_, row);
+    file_.write(line_);
+}
+
+void appendGeneRow(std::string& line, const GeneRow& row) {
+    line += row.name;
     line += '\t';
     line += geneDescription(row.header);
     line += '\t';
@@ -72,7 +77,6 @@ void GeneTableWriter::addRow(const GeneRow& row) {
     line += '\t';
     appendValue(line, row.scores.rca);
     line += '\n';
-    file_.write(line);
 }
 
 }  // namespace quorvane

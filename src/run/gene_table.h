@@ -33,6 +33,9 @@ struct GeneRow {
     ScorePair scores{};
 };
 
+// Appends the row of a gene, line break included, to `line`.
+void appendGeneRow(std::string& line, const GeneRow& row);
+
 class GeneTableWriter {
 public:
     explicit GeneTableWriter(ResultWriter& file) : file_(file) {}

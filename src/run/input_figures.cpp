@@ -31,6 +31,19 @@ void InputFigures::addRecord(std::string_view name, std::uint64_t length, const 
     if (internalStop) note(internalStops, name);
 }
 
+void InputFigures::add(const InputFigures& later) {
+    records += later.records;
+    codons += later.codons;
+    letters += later.letters;
+    droppedLetters += later.droppedLetters;
+    for (auto [kind, laterKind] : {std::pair{&protein, &later.protein}, std::pair{&droppedInside, &later.droppedInside},
+                                   std::pair{&notWholeCodons, &later.notWholeCodons},
+                                   std::pair{&internalStops, &later.internalStops}}) {
+        if (kind->records == 0) kind->first = laterKind->first;
+        kind->records += laterKind->records;
+    }
+}
+
 std::vector<std::string> InputFigures::warnings(std::string_view side) const {
     std::vector<std::string> lines;
     const std::string where = std::string(side) + " " + label;

@@ -32,6 +32,10 @@ struct InputFigures {
     void addRecord(std::string_view name, std::uint64_t length, const DroppedLetters& dropped,
                    bool internalStop);
 
+    // Counts the records of `later`, which come after those counted so far
+    // (its label and reader are not taken).
+    void add(const InputFigures& later);
+
     // Most records look like protein, not DNA.
     [[nodiscard]] bool likelyProtein() const { return protein.records > 0 && 2 * protein.records >= records; }
 

@@ -1,8 +1,7 @@
 #include "run/record_stream.h"
 
-#include <array>
+#include <algorithm>
 #include <condition_variable>
-#include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -11,83 +10,162 @@ namespace quorvane {
 
 namespace {
 
+// Letters of all batches in flight together, and the most of one batch.
+constexpr std::size_t kLettersInFlight = 16u << 20;
 constexpr std::size_t kBatchLetters = 1u << 20;
+constexpr std::size_t kSmallestBatchLetters = 64u << 10;
 constexpr std::size_t kBatchRecords = 8192;
-constexpr std::size_t kBatches = 3;
 
-// Batches travel from the reading thread to the caller through `full` and
-// come back through `free`.
+// The batches of one stream and where each stands. A batch goes from Free to
+// Filling and Read (by the reading thread, numbered in file order), to
+// Working and Done (by a worker; straight to Done without a work stage), and
+// back to Free once the caller has consumed it, in file order.
 class BatchExchange {
 public:
+    enum class State { Free, Filling, Read, Working, Done };
+
+    BatchExchange(std::size_t slots, bool withWork)
+        : batches_(slots), states_(slots, State::Free), numbers_(slots, 0), withWork_(withWork) {
+        for (std::size_t i = 0; i < slots; ++i) batches_[i].slot = i;
+    }
+
+    // A free batch for the reader; null once the stream has been stopped.
     RecordBatch* takeFree() {
         std::unique_lock lock(mutex_);
-        freed_.wait(lock, [&] { return !free_.empty() || stopped_; });
+        std::size_t slot = 0;
+        changed_.wait(lock, [&] { return stopped_ || find(State::Free, slot); });
         if (stopped_) return nullptr;
-        RecordBatch* batch = free_.front();
-        free_.pop_front();
-        return batch;
+        states_[slot] = State::Filling;
+        return &batches_[slot];
     }
-    void giveFree(RecordBatch* batch) {
+    void giveRead(RecordBatch& batch) {
         {
             std::lock_guard lock(mutex_);
-            free_.push_back(batch);
+            states_[batch.slot] = withWork_ ? State::Read : State::Done;
+            numbers_[batch.slot] = read_++;
         }
-        freed_.notify_one();
+        changed_.notify_all();
     }
-    void giveFull(RecordBatch* batch) {
+    void giveBack(RecordBatch& batch) {
         {
             std::lock_guard lock(mutex_);
-            full_.push_back(batch);
+            states_[batch.slot] = State::Free;
         }
-        filled_.notify_one();
+        changed_.notify_all();
     }
-    // Null once the reader has finished and every batch has been taken.
-    RecordBatch* takeFull() {
+    // The earliest batch waiting for work; null once reading has ended and
+    // none is left, or the stream has been stopped.
+    RecordBatch* takeRead() {
         std::unique_lock lock(mutex_);
-        filled_.wait(lock, [&] { return !full_.empty() || done_; });
-        if (full_.empty()) return nullptr;
-        RecordBatch* batch = full_.front();
-        full_.pop_front();
-        return batch;
+        std::size_t slot = 0;
+        changed_.wait(lock, [&] { return stopped_ || earliest(State::Read, slot) || readingDone_; });
+        if (stopped_ || !earliest(State::Read, slot)) return nullptr;
+        states_[slot] = State::Working;
+        return &batches_[slot];
+    }
+    void giveDone(RecordBatch& batch) {
+        {
+            std::lock_guard lock(mutex_);
+            states_[batch.slot] = State::Done;
+        }
+        changed_.notify_all();
+    }
+    // The next batch in file order once its work is done; null when reading
+    // has ended and every batch read has been taken.
+    RecordBatch* takeNext() {
+        std::unique_lock lock(mutex_);
+        std::size_t slot = 0;
+        changed_.wait(lock, [&] {
+            return stopped_ || numbered(taken_, State::Done, slot) || (readingDone_ && taken_ == read_);
+        });
+        if (stopped_ || !numbered(taken_, State::Done, slot)) return nullptr;
+        ++taken_;
+        return &batches_[slot];
     }
     void finishReading() {
         {
             std::lock_guard lock(mutex_);
-            done_ = true;
+            readingDone_ = true;
         }
-        filled_.notify_one();
+        changed_.notify_all();
     }
     void stop() {
         {
             std::lock_guard lock(mutex_);
             stopped_ = true;
         }
-        freed_.notify_one();
+        changed_.notify_all();
+    }
+    // Work that failed stops the stream at once.
+    void failWork(std::exception_ptr failure) {
+        {
+            std::lock_guard lock(mutex_);
+            if (!workFailure_) workFailure_ = std::move(failure);
+            stopped_ = true;
+        }
+        changed_.notify_all();
+    }
+    [[nodiscard]] std::exception_ptr workFailure() {
+        std::lock_guard lock(mutex_);
+        return workFailure_;
     }
 
 private:
+    bool find(State state, std::size_t& slot) const {
+        for (std::size_t i = 0; i < states_.size(); ++i) {
+            if (states_[i] == state) {
+                slot = i;
+                return true;
+            }
+        }
+        return false;
+    }
+    bool earliest(State state, std::size_t& slot) const {
+        bool found = false;
+        for (std::size_t i = 0; i < states_.size(); ++i) {
+            if (states_[i] == state && (!found || numbers_[i] < numbers_[slot])) {
+                slot = i;
+                found = true;
+            }
+        }
+        return found;
+    }
+    bool numbered(std::uint64_t number, State state, std::size_t& slot) const {
+        for (std::size_t i = 0; i < states_.size(); ++i) {
+            if (states_[i] == state && numbers_[i] == number) {
+                slot = i;
+                return true;
+            }
+        }
+        return false;
+    }
+
     std::mutex mutex_;
-    std::condition_variable freed_;
-    std::condition_variable filled_;
-    std::deque<RecordBatch*> free_;
-    std::deque<RecordBatch*> full_;
-    bool done_ = false;
+    std::condition_variable changed_;
+    std::vector<RecordBatch> batches_;
+    std::vector<State> states_;
+    std::vector<std::uint64_t> numbers_;  // file order of each batch read
+    std::uint64_t read_ = 0;              // batches read so far
+    std::uint64_t taken_ = 0;             // batches taken by the caller so far
+    bool withWork_;
+    bool readingDone_ = false;
     bool stopped_ = false;
+    std::exception_ptr workFailure_;
 };
 
-}  // namespace
-
-StreamOutcome streamRecords(SequenceInput& input, RunProgress::Stage stage, RunHost& host,
-                            const std::function<bool(const RecordBatch&)>& consume) {
-    std::array<RecordBatch, kBatches> batches;
-    BatchExchange exchange;
-    for (RecordBatch& batch : batches) exchange.giveFree(&batch);
+StreamOutcome runStream(SequenceInput& input, RunProgress::Stage stage, RunHost& host, std::size_t workers,
+                        const std::function<void(const RecordBatch&)>* work,
+                        const std::function<bool(const RecordBatch&)>& consume) {
+    const std::size_t slots = streamSlotCount(workers);
+    const std::size_t batchLetters = std::clamp(kLettersInFlight / slots, kSmallestBatchLetters, kBatchLetters);
+    BatchExchange exchange(slots, work != nullptr);
 
     bool readFailed = false;
     std::exception_ptr readerFailure;
     std::thread reader([&] {
         try {
             std::string name;
+            std::uint64_t records = 0;
             bool more = true;
             while (more) {
                 RecordBatch* batch = exchange.takeFree();
@@ -97,7 +175,8 @@ StreamOutcome streamRecords(SequenceInput& input, RunProgress::Stage stage, RunH
                 batch->names.clear();
                 batch->nameEnds.clear();
                 batch->dropped.clear();
-                while (batch->letters.size() < kBatchLetters && batch->ends.size() < kBatchRecords) {
+                batch->firstRecord = records;
+                while (batch->letters.size() < batchLetters && batch->ends.size() < kBatchRecords) {
                     const ReadStatus status = input.next(name, batch->letters);
                     if (status != ReadStatus::Record) {
                         readFailed = status == ReadStatus::Error;
@@ -109,11 +188,12 @@ StreamOutcome streamRecords(SequenceInput& input, RunProgress::Stage stage, RunH
                     batch->nameEnds.push_back(batch->names.size());
                     batch->dropped.push_back(input.dropped());
                 }
+                records += batch->size();
                 batch->bytesRead = input.source().bytesConsumed();
                 if (batch->ends.empty()) {
-                    exchange.giveFree(batch);
+                    exchange.giveBack(*batch);
                 } else {
-                    exchange.giveFull(batch);
+                    exchange.giveRead(*batch);
                 }
             }
         } catch (...) {
@@ -122,33 +202,77 @@ StreamOutcome streamRecords(SequenceInput& input, RunProgress::Stage stage, RunH
         exchange.finishReading();
     });
 
+    std::vector<std::thread> workerThreads;
+    // Every thread started is joined, also when a later one cannot start
+    // (no memory for its stack).
+    const auto joinAll = [&] {
+        exchange.stop();
+        reader.join();
+        for (std::thread& thread : workerThreads) thread.join();
+    };
+    if (work != nullptr) {
+        try {
+            workerThreads.reserve(workers);
+            for (std::size_t i = 0; i < workers; ++i) {
+                workerThreads.emplace_back([&] {
+                    try {
+                        while (RecordBatch* batch = exchange.takeRead()) {
+                            (*work)(*batch);
+                            exchange.giveDone(*batch);
+                        }
+                    } catch (...) {
+                        exchange.failWork(std::current_exception());
+                    }
+                });
+            }
+        } catch (...) {
+            joinAll();
+            throw;
+        }
+    }
+
     RunProgress progress;
     progress.stage = stage;
     progress.bytesTotal = input.source().fileSize();
     bool stopped = false;
     std::exception_ptr consumerFailure;
-    while (RecordBatch* batch = exchange.takeFull()) {
-        if (!stopped) {
-            try {
-                if (!consume(*batch)) stopped = true;
-            } catch (...) {
-                consumerFailure = std::current_exception();
-                stopped = true;
-            }
-            if (stopped) exchange.stop();
+    while (RecordBatch* batch = exchange.takeNext()) {
+        try {
+            if (!consume(*batch)) stopped = true;
+        } catch (...) {
+            consumerFailure = std::current_exception();
+            stopped = true;
         }
-        if (!stopped) {
-            progress.bytesRead = batch->bytesRead;
-            progress.recordsDone += batch->size();
-            host.reportProgress(progress);
+        if (stopped) {
+            exchange.stop();
+            break;
         }
-        exchange.giveFree(batch);
+        progress.bytesRead = batch->bytesRead;
+        progress.recordsDone += batch->size();
+        host.reportProgress(progress);
+        exchange.giveBack(*batch);
     }
-    reader.join();
+    joinAll();
     if (consumerFailure) std::rethrow_exception(consumerFailure);
+    if (std::exception_ptr failure = exchange.workFailure()) std::rethrow_exception(failure);
     if (readerFailure) std::rethrow_exception(readerFailure);
     if (stopped) return StreamOutcome::Stopped;
     return readFailed ? StreamOutcome::ReadFailed : StreamOutcome::Complete;
+}
+
+}  // namespace
+
+std::size_t streamSlotCount(std::size_t workers) { return std::max<std::size_t>(workers, 1) + 2; }
+
+StreamOutcome streamRecords(SequenceInput& input, RunProgress::Stage stage, RunHost& host,
+                            const std::function<bool(const RecordBatch&)>& consume) {
+    return runStream(input, stage, host, 1, nullptr, consume);
+}
+
+StreamOutcome streamRecords(SequenceInput& input, RunProgress::Stage stage, RunHost& host, std::size_t workers,
+                            const std::function<void(const RecordBatch&)>& work,
+                            const std::function<bool(const RecordBatch&)>& consume) {
+    return runStream(input, stage, host, std::max<std::size_t>(workers, 1), &work, consume);
 }
 
 }  // namespace quorvane

@@ -20,6 +20,8 @@ struct RecordBatch {
     std::vector<std::size_t> nameEnds;
     std::vector<DroppedLetters> dropped;  // what the filter dropped from each record
     std::uint64_t bytesRead = 0;
+    std::uint64_t firstRecord = 0;  // records of the input before this batch
+    std::size_t slot = 0;           // which of the stream's batches this is, below streamSlotCount
 
     [[nodiscard]] std::size_t size() const { return ends.size(); }
     [[nodiscard]] std::string_view sequence(std::size_t i) const {
@@ -34,6 +36,10 @@ struct RecordBatch {
 
 enum class StreamOutcome { Complete, ReadFailed, Stopped };
 
+// Batches in flight at once with `workers` threads working on them: each has
+// its own `slot`, so that work can keep what it makes beside the batch.
+[[nodiscard]] std::size_t streamSlotCount(std::size_t workers);
+
 // Reads `input` on a second thread, a batch of records at a time, and hands
 // each batch in file order to `consume` on the calling thread, so that
 // reading and filtering overlap with the work on the records. `consume`
@@ -41,6 +47,15 @@ enum class StreamOutcome { Complete, ReadFailed, Stopped };
 // whatever the size of the input. An exception thrown on either thread (out
 // of memory, say) ends both and reaches the caller.
 [[nodiscard]] StreamOutcome streamRecords(SequenceInput& input, RunProgress::Stage stage, RunHost& host,
+                                          const std::function<bool(const RecordBatch&)>& consume);
+
+// The same with a work stage between reading and `consume`: `work` runs on
+// `workers` threads (at least one), several batches at once and in any
+// order, and `consume` still takes each batch after its work is done, in
+// file order, on the calling thread. Batches are smaller when there are many
+// workers, so that memory stays bounded whatever their number.
+[[nodiscard]] StreamOutcome streamRecords(SequenceInput& input, RunProgress::Stage stage, RunHost& host,
+                                          std::size_t workers, const std::function<void(const RecordBatch&)>& work,
                                           const std::function<bool(const RecordBatch&)>& consume);
 
 }  // namespace quorvane

@@ -1,11 +1,13 @@
 #include "run/run_analysis.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/statvfs.h>
 #include <memory>
 #include <optional>
 #include <new>
 #include <system_error>
+#include <thread>
 
 #include "cai/cai.h"
 #include "run/gene_table.h"
@@ -178,6 +180,20 @@ bool Run::writeTables() {
 // Scores the query set as it is read, one row per record in file order in
 // the score file and the gene table. The records are kept only when the
 // verbose listing needs them.
+// What the work on one batch of query records makes, kept until the batch
+// is written in file order.
+struct ScoredBatch {
+    std::string tails;  // the end of each record's score row, end to end
+    std::vector<std::size_t> tailEnds;
+    std::string geneRows;
+    InputFigures figures;  // of the batch's records alone
+};
+
+unsigned scoringThreads(const RunPlan& plan) {
+    if (plan.threads > 0) return plan.threads;
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 bool Run::scoreQuery() {
     ResultWriter* file = openResult(plan_.files.scores);
     if (file == nullptr) return false;
@@ -192,34 +208,55 @@ bool Run::scoreQuery() {
             if (genesFile == nullptr) return false;
         }
     }
-    ScoreWriter scores(model_, *file);
-    scores.writeHeader();
-    std::optional<GeneTableWriter> genes;
-    if (genesFile != nullptr) {
-        genes.emplace(*genesFile);
-        genes->writeHeader();
-    }
+    ScoreWriter(model_, *file).writeHeader();
+    if (genesFile != nullptr) genesFile->write(kGeneTableHeader);
+
+    // Records are scored, and their rows made, on several threads a batch at
+    // a time; the batches are written in file order, so the files are the
+    // same whatever the number of threads.
+    const unsigned threads = scoringThreads(plan_);
+    std::vector<ScoredBatch> scored(streamSlotCount(threads));
     const GeneCompositionAccumulator composer(code_.aminoAcids());
-    const StreamOutcome outcome =
-        streamRecords(*query_, RunProgress::Stage::Query, host_, [&](const RecordBatch& batch) {
-            for (std::size_t i = 0; i < batch.size(); ++i) {
-                const std::string_view sequence = batch.sequence(i);
-                CodonCounts counts;
-                const ScorePair pair = scoreSequence(model_.logW, model_.logRca, sequence, counts, code_);
-                scores.addRecord(sequence, pair);
-                ++report_.recordsScored;
-                const std::string name = geneName(batch.name(i), report_.recordsScored);
-                report_.query.addRecord(name, sequence.size(), batch.dropped[i],
-                                        hasInternalStop(sequence, counts, code_));
-                if (genes) {
-                    const GeneComposition composition =
-                        composer.compose(counts.plain, sequence.size() / 3, counts.ambiguous);
-                    genes->addRow({name, batch.name(i), sequence.size(), batch.dropped[i].total, &composition, pair});
-                }
-                if (plan_.writeVerbose) model_.records.push_back({std::string(batch.name(i)), std::string(sequence)});
+    const bool writeGenes = genesFile != nullptr;
+    const auto work = [&](const RecordBatch& batch) {
+        ScoredBatch& out = scored[batch.slot];
+        out.tails.clear();
+        out.tailEnds.clear();
+        out.geneRows.clear();
+        out.figures = InputFigures();
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            const std::string_view sequence = batch.sequence(i);
+            CodonCounts counts;
+            const ScorePair pair = scoreSequence(model_.logW, model_.logRca, sequence, counts, code_);
+            const std::size_t used = out.tails.size();
+            out.tails.resize(used + kScoreRowTailMaxLength);
+            out.tails.resize(used + formatScoreRowTail(pair, out.tails.data() + used));
+            out.tailEnds.push_back(out.tails.size());
+            const std::string name = geneName(batch.name(i), batch.firstRecord + i + 1);
+            out.figures.addRecord(name, sequence.size(), batch.dropped[i], hasInternalStop(sequence, counts, code_));
+            if (writeGenes) {
+                const GeneComposition composition =
+                    composer.compose(counts.plain, sequence.size() / 3, counts.ambiguous);
+                appendGeneRow(out.geneRows,
+                              {name, batch.name(i), sequence.size(), batch.dropped[i].total, &composition, pair});
             }
-            return !file->failed() && (genesFile == nullptr || !genesFile->failed());
-        });
+        }
+    };
+    const auto consume = [&](const RecordBatch& batch) {
+        const ScoredBatch& out = scored[batch.slot];
+        std::size_t tailBegin = 0;
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            file->write(batch.sequence(i));
+            file->write(std::string_view(out.tails).substr(tailBegin, out.tailEnds[i] - tailBegin));
+            tailBegin = out.tailEnds[i];
+            if (plan_.writeVerbose) model_.records.push_back({std::string(batch.name(i)), std::string(batch.sequence(i))});
+        }
+        if (writeGenes) genesFile->write(out.geneRows);
+        report_.query.add(out.figures);
+        report_.recordsScored += batch.size();
+        return !file->failed() && (genesFile == nullptr || !genesFile->failed());
+    };
+    const StreamOutcome outcome = streamRecords(*query_, RunProgress::Stage::Query, host_, threads, work, consume);
     if (outcome == StreamOutcome::ReadFailed) return fail(RunFailure::InputFailed, query_->readError());
     if (!closeResult(*file)) return false;
     return genesFile == nullptr || closeResult(*genesFile);
@@ -323,10 +360,10 @@ RunReport Run::execute() {
         model_ = AnalysisModel();
         fail(RunFailure::OutOfMemory, "out of memory: the run needs more memory than it may use");
     } catch (const std::system_error& error) {
-        // The reading thread could not start: no memory for its stack.
+        // A thread of the run could not start: no memory for its stack.
         if (error.code() != std::errc::resource_unavailable_try_again) throw;
         model_ = AnalysisModel();
-        fail(RunFailure::OutOfMemory, "out of memory: cannot start a thread to read the input");
+        fail(RunFailure::OutOfMemory, "out of memory: cannot start the threads of the run");
     }
     results_.clear();  // removes every file not put in place
     return report_;

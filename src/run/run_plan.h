@@ -79,6 +79,9 @@ struct RunPlan {
     // families, excluded codons and stops follow from it. 1 and 11 give the
     // same results.
     int geneticCode = 1;
+    // Threads that score the query records; 0: one per core. The result
+    // files are the same whatever the number.
+    unsigned threads = 0;
     // Named in the run summary.
     std::string programVersion;
 

@@ -9,10 +9,7 @@ void ScoreWriter::addRecord(std::string_view sequence) {
     addRecord(sequence, scoreSequence(model_.logW, model_.logRca, sequence));
 }
 
-void ScoreWriter::addRecord(std::string_view sequence, const ScorePair& scores) {
-    file_.write(sequence);
-    constexpr std::size_t kTail = 2 * (kMaxFixed6Length + 1) + 3;
-    char* out = file_.reserve(kTail);
+std::size_t formatScoreRowTail(const ScorePair& scores, char* out) {
     char* const start = out;
     *out++ = ',';
     out += formatFixed6(scores.cai, out);
@@ -21,7 +18,12 @@ void ScoreWriter::addRecord(std::string_view sequence, const ScorePair& scores) 
     *out++ = ',';
     *out++ = '\r';
     *out++ = '\n';
-    file_.commit(static_cast<std::size_t>(out - start));
+    return static_cast<std::size_t>(out - start);
+}
+
+void ScoreWriter::addRecord(std::string_view sequence, const ScorePair& scores) {
+    file_.write(sequence);
+    file_.commit(formatScoreRowTail(scores, file_.reserve(kScoreRowTailMaxLength)));
 }
 
 }  // namespace quorvane

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "model/analysis_model.h"
+#include "run/number_format.h"
 #include "run/result_writer.h"
 #include "stats/codon_score.h"
 
@@ -11,6 +13,11 @@ namespace quorvane {
 // Writes the score file one row at a time into an open result file: the
 // header "Sequence, CAI, RCA", then for each record its sequence, CAI and
 // RCA, each followed by ",". Every line ends with CR LF.
+// The end of a score row after its sequence: ",CAI,RCA," and CR LF.
+inline constexpr std::size_t kScoreRowTailMaxLength = 2 * (kMaxFixed6Length + 1) + 3;
+// Writes it at `out` (room for kScoreRowTailMaxLength bytes); returns its length.
+std::size_t formatScoreRowTail(const ScorePair& scores, char* out);
+
 class ScoreWriter {
 public:
     ScoreWriter(const AnalysisModel& model, ResultWriter& file) : model_(model), file_(file) {}

@@ -64,6 +64,21 @@ GeneCompositionAccumulator::GeneCompositionAccumulator(const AminoAcidCode& amin
             synonymousMask_ |= f.codonMask;
         }
     }
+    for (int size = 2; size <= 64; ++size) {
+        const int ofSize = aminoAcidsOfSize_[static_cast<std::size_t>(size)];
+        if (ofSize == 0) continue;
+        if (size == 3) classOfThree_ = classCount_;
+        classes_[static_cast<std::size_t>(classCount_++)] = {size, ofSize};
+    }
+    for (int family = 0; family < familyCount_; ++family) {
+        Family& f = families_[static_cast<std::size_t>(family)];
+        for (int c = 0; c < classCount_; ++c) {
+            if (classes_[static_cast<std::size_t>(c)].size == f.size) f.sizeClass = c;
+        }
+    }
+    for (int index = 0; index < 64; ++index) {
+        gcLetters_[static_cast<std::size_t>(index)] = static_cast<std::uint8_t>(gcLetters(index));
+    }
 }
 
 void GeneCompositionAccumulator::reset() {
@@ -101,16 +116,18 @@ GeneComposition GeneCompositionAccumulator::compose(const std::array<std::uint64
     std::uint64_t gc = 0;
     std::uint64_t synonymous = 0;
     std::uint64_t gc3 = 0;
-    for (int index = 0; index < 64; ++index) {
+    for (std::uint64_t mask = senseMask_; mask != 0; mask &= mask - 1) {
+        const int index = std::countr_zero(mask);
         const std::uint64_t count = counts[static_cast<std::size_t>(index)];
-        if (((senseMask_ >> index) & 1u) == 0) continue;
         letters += 3 * count;
-        gc += static_cast<std::uint64_t>(gcLetters(index)) * count;
-        if (((synonymousMask_ >> index) & 1u) != 0) {
-            synonymous += count;
-            const int third = index & 3;
-            if (third == 1 || third == 2) gc3 += count;
-        }
+        gc += gcLetters_[static_cast<std::size_t>(index)] * count;
+    }
+    for (std::uint64_t mask = synonymousMask_; mask != 0; mask &= mask - 1) {
+        const int index = std::countr_zero(mask);
+        const std::uint64_t count = counts[static_cast<std::size_t>(index)];
+        synonymous += count;
+        const int third = index & 3;
+        if (third == 1 || third == 2) gc3 += count;
     }
     if (letters > 0) result.gc = static_cast<double>(gc) / static_cast<double>(letters);
     if (synonymous > 0) result.gc3s = static_cast<double>(gc3) / static_cast<double>(synonymous);
@@ -118,8 +135,8 @@ GeneComposition GeneCompositionAccumulator::compose(const std::array<std::uint64
     // Homozygosity F = (n * sum(p^2) - 1) / (n - 1) of every amino acid seen
     // n > 1 times, averaged within each class of amino acids with the same
     // number of codons.
-    std::array<double, 65> fSum{};
-    std::array<int, 65> fCount{};
+    std::array<double, kMaxClasses> fSum{};
+    std::array<int, kMaxClasses> fCount{};
     for (int family = 0; family < familyCount_; ++family) {
         const Family& f = families_[static_cast<std::size_t>(family)];
         if (f.size < 2) continue;
@@ -134,21 +151,33 @@ GeneComposition GeneCompositionAccumulator::compose(const std::array<std::uint64
         // leaves the amino acid out, as it does one seen once or never.
         if (squares == n) continue;
         const auto dn = static_cast<double>(n);
-        fSum[static_cast<std::size_t>(f.size)] += (static_cast<double>(squares) / dn - 1.0) / (dn - 1.0);
-        ++fCount[static_cast<std::size_t>(f.size)];
+        fSum[static_cast<std::size_t>(f.sizeClass)] += (static_cast<double>(squares) / dn - 1.0) / (dn - 1.0);
+        ++fCount[static_cast<std::size_t>(f.sizeClass)];
     }
-    std::array<double, 65> fAverage{};
-    for (std::size_t k = 2; k < fAverage.size(); ++k) {
+    std::array<double, kMaxClasses> fAverage{};
+    for (int c = 0; c < classCount_; ++c) {
+        const auto k = static_cast<std::size_t>(c);
         fAverage[k] = fCount[k] > 0 ? fSum[k] / fCount[k] : kNaN;
     }
     // A lone three-codon amino acid (Ile in the standard code) that the gene
     // lacks takes the mean of the two- and four-codon classes.
-    if (aminoAcidsOfSize_[3] == 1 && fCount[3] == 0) fAverage[3] = (fAverage[2] + fAverage[4]) / 2.0;
+    if (classOfThree_ >= 0) {
+        const auto three = static_cast<std::size_t>(classOfThree_);
+        if (classes_[three].aminoAcids == 1 && fCount[three] == 0) {
+            const auto averageOfSize = [&](int size) {
+                for (int c = 0; c < classCount_; ++c) {
+                    if (classes_[static_cast<std::size_t>(c)].size == size) return fAverage[static_cast<std::size_t>(c)];
+                }
+                return kNaN;
+            };
+            fAverage[three] = (averageOfSize(2) + averageOfSize(4)) / 2.0;
+        }
+    }
 
     double enc = singleCodonAminoAcids_;
-    for (std::size_t k = 2; k < fAverage.size(); ++k) {
-        if (aminoAcidsOfSize_[k] == 0) continue;
-        enc += aminoAcidsOfSize_[k] / fAverage[k];
+    for (int c = 0; c < classCount_; ++c) {
+        const auto k = static_cast<std::size_t>(c);
+        enc += classes_[k].aminoAcids / fAverage[k];
     }
     // CodonW's bound, kept for codes with fewer or more sense codons too.
     if (enc > kEncCeiling) enc = kEncCeiling;

@@ -59,7 +59,14 @@ private:
     struct Family {
         std::uint64_t codonMask = 0;
         int size = 0;
+        int sizeClass = 0;  // index into classes_ (amino acids with more than one codon)
     };
+    // The amino acids with the same number of codons, by that number ascending.
+    struct SizeClass {
+        int size = 0;
+        int aminoAcids = 0;
+    };
+    static constexpr int kMaxClasses = 10;  // sizes 2 to 10 hold 54 codons; 2 to 11 would need 65
 
     void addCodon(const char* codon) {
         ++codons_;
@@ -76,6 +83,10 @@ private:
     int familyCount_ = 0;
     int singleCodonAminoAcids_ = 0;
     std::array<int, 65> aminoAcidsOfSize_{};  // amino acids with k codons, k >= 2
+    std::array<SizeClass, kMaxClasses> classes_{};
+    int classCount_ = 0;
+    int classOfThree_ = -1;  // the class of three-codon amino acids, if any
+    std::array<std::uint8_t, 64> gcLetters_{};  // G and C letters of each codon
     std::uint64_t senseMask_ = 0;              // codons that are not stops
     std::uint64_t synonymousMask_ = 0;         // codons of amino acids with more than one codon
 

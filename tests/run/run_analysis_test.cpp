@@ -204,6 +204,69 @@ TEST(RunAnalysis, VerboseListingOnOrOffGivesTheSameScoreFileAndProgressFollowsEv
     EXPECT_EQ(std::count(files[0].begin(), files[0].end(), '\n'), 4141);
 }
 
+// Records are scored on several threads a batch at a time: whatever the
+// number of threads, every file and every figure of the report is the same,
+// including the first record named in each warning and the record_N name of
+// a record without one, when the records that raise them sit in later
+// batches than the first.
+TEST(RunAnalysis, ThreadCountChangesNothing) {
+    // 30,000 records make several batches; the odd ones come late.
+    const char* const kCodons[] = {"GCT", "GCA", "AAA", "CGT", "GGA", "NNN", "GCC", "TTT"};
+    std::string query;
+    for (int i = 0; i < 30000; ++i) {
+        if (i == 21000) {
+            query += ">\nATGGCTGCATAA\n";  // no name
+        } else if (i == 22000) {
+            query += ">prot_22000\nMEFILPQEFILPQEFILPQ\n";
+        } else if (i == 23000) {
+            query += ">gaps_23000\nATG--GCTXGCATAA\n";
+        } else if (i == 24000) {
+            query += ">stop_24000\nATGTAAGCATAA\n";
+        } else if (i == 21500) {
+            query += ">short_21500\nATGGCTGCATA\n";
+        } else {
+            const std::string number = std::to_string(i);
+            query.append(">g").append(number).append(" gene ").append(number).append("\nATG");
+            for (int k = 0; k < 20 + i % 37; ++k) query += kCodons[static_cast<std::size_t>((i * 7 + k) % 8)];
+            query += "TAA\n";
+        }
+    }
+    ScratchDir dir;
+    writeFile(dir.file("query.fna"), query);
+    std::string firstFiles;
+    RunReport first;
+    for (const auto& [threads, name] : {std::pair{1u, "one"}, std::pair{2u, "two"}, std::pair{5u, "five"}}) {
+        RunPlan plan = filePlan(dir);
+        plan.query = fileInput(dir.file("query.fna"));
+        plan.files = resultFilesFor(dir.prefix(), name);
+        plan.writeVerbose = false;  // written from the records in file order, whatever the threads
+        plan.threads = threads;
+        FakeHost host;
+        const RunReport report = runAnalysis(plan, host);
+        ASSERT_TRUE(report.completed) << threads;
+        EXPECT_EQ(report.recordsScored, 30000u);
+        std::string files;
+        for (const std::string& path : plan.filesToWrite()) {
+            if (path != plan.files.summary) files += readFile(path) + "\n--\n";
+        }
+        if (threads == 1) {
+            firstFiles = files;
+            first = report;
+            EXPECT_NE(files.find("record_21001\t"), std::string::npos);
+            ASSERT_EQ(report.warnings.size(), 4u);
+            EXPECT_NE(report.warnings[0].find("the first prot_22000"), std::string::npos) << report.warnings[0];
+            EXPECT_NE(report.warnings[1].find("the first gaps_23000"), std::string::npos) << report.warnings[1];
+            EXPECT_NE(report.warnings[2].find("the first short_21500"), std::string::npos) << report.warnings[2];
+            EXPECT_NE(report.warnings[3].find("the first stop_24000"), std::string::npos) << report.warnings[3];
+            continue;
+        }
+        EXPECT_TRUE(files == firstFiles) << threads << " threads";
+        EXPECT_EQ(report.warnings, first.warnings) << threads;
+        EXPECT_EQ(report.query.letters, first.query.letters);
+        EXPECT_EQ(report.query.droppedLetters, first.query.droppedLetters);
+    }
+}
+
 }  // namespace
 }  // namespace quorvane
 
