@@ -12,11 +12,12 @@ namespace quorvane {
 // exp(S / C) over the whole codons of `sequence`. A codon text with n
 // expansions has a share of 1/n (1 for a plain codon): S adds share x entry
 // for every expansion that is not an excluded codon, in sequence and
-// expansion order; C starts at the number of whole codons and loses the
-// share of every excluded expansion (the stops and single codons of `code`).
-// A refused codon text adds nothing and stays in C. One or two letters after
-// the last whole codon are ignored. IEEE infinities and not-a-numbers flow
-// through.
+// expansion order; C is the number of whole codons less E, the sum of the
+// shares of the excluded expansions (the stops and single codons of `code`)
+// added in the same order. A refused codon text adds nothing and stays in C.
+// One or two letters after the last whole codon are ignored. IEEE
+// infinities and not-a-numbers flow through. S and E are sums in sequence
+// order, so a sequence scored in pieces (ScoreSums) gives the same bits.
 [[nodiscard]] double codonTableScore(const CodonTable& table, std::string_view sequence,
                                      const GeneticCode& code = standardGeneticCode());
 
@@ -29,6 +30,21 @@ struct CodonCounts {
 struct ScorePair {
     double cai;
     double rca;
+};
+
+// The sums of a sequence's scores while it is read in pieces, each piece but
+// the last a whole number of codons.
+struct ScoreSums {
+    double logW = 0.0;            // S of the CAI
+    double logRca = 0.0;          // S of the RCA
+    double excludedShares = 0.0;  // E
+    std::uint64_t codons = 0;     // whole codons so far
+
+    // Adds the whole codons of `piece` (one or two letters after them are
+    // ignored) and counts them into `counts`.
+    void add(const CodonTable& logWTable, const CodonTable& logRcaTable, std::string_view piece, CodonCounts& counts,
+             const GeneticCode& code = standardGeneticCode());
+    [[nodiscard]] ScorePair scores() const;
 };
 
 // Both scores of a sequence in one pass: the Codon Adaptation Index from

@@ -271,7 +271,7 @@ CodonTable logRcaWeights(const AnalysisModel& model) {
 // ---- Scores ----
 
 double tableScore(const CodonTable& table, std::string_view sequence, const GeneticCode& code) {
-    double count = static_cast<double>(sequence.size() / 3);
+    double excludedShares = 0.0;
     double sum = 0.0;
     std::vector<std::string> expansion;
     for (std::size_t p = 0; p + 3 <= sequence.size(); p += 3) {
@@ -279,13 +279,13 @@ double tableScore(const CodonTable& table, std::string_view sequence, const Gene
         const double share = 1.0 / static_cast<double>(expansion.size());
         for (const std::string& codon : expansion) {
             if (isExcluded(code, codon)) {
-                count -= share;
+                excludedShares += share;
             } else {
                 sum += share * table[codonToIndex(codon)];
             }
         }
     }
-    return std::exp(sum / count);
+    return std::exp(sum / (static_cast<double>(sequence.size() / 3) - excludedShares));
 }
 
 double caiScore(const AnalysisModel& model, std::string_view sequence, const GeneticCode& code) {

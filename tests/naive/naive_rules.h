@@ -115,9 +115,9 @@ void tallyReferenceSet(AnalysisModel& model, const GeneticCode& code = standardG
 
 // ---- Scores ----
 
-// exp(S / C): a codon text with n expansions has a share of 1/n; C starts at
-// the number of whole codon texts and loses the share of each excluded
-// expansion; S adds share x table entry for each other expansion.
+// exp(S / C): a codon text with n expansions has a share of 1/n; C is the
+// number of whole codon texts less the sum of the shares of the excluded
+// expansions; S adds share x table entry for each other expansion.
 [[nodiscard]] double tableScore(const CodonTable& table, std::string_view sequence,
                                 const GeneticCode& code = standardGeneticCode());
 
