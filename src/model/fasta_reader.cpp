@@ -22,7 +22,8 @@ void FastaReader::readHeader(std::string& name, PieceEnd& end) {
     }
 }
 
-ReadStatus FastaReader::next(std::string& name, std::string& sequence) {
+ReadStatus FastaReader::next(std::string& name, std::string& sequence, std::size_t letterLimit) {
+    if (inRecord_) return readSequence(sequence, letterLimit);
     dropped_ = {};
     if (ended_) return ReadStatus::End;
     if (!started_) {
@@ -44,15 +45,30 @@ ReadStatus FastaReader::next(std::string& name, std::string& sequence) {
         ended_ = true;
         return ReadStatus::Record;
     }
-    // Sequence lines up to the next header line, which stays unread.
-    while (lines_.peekFirst() != '>') {
-        end = appendFilteredLine(sequence);
-        if (lines_.failed()) return ReadStatus::Error;
+    inRecord_ = true;
+    midLine_ = false;
+    return readSequence(sequence, letterLimit);
+}
+
+// Sequence lines up to the next header line, which stays unread, or up to
+// the letter limit.
+ReadStatus FastaReader::readSequence(std::string& sequence, std::size_t letterLimit) {
+    const std::size_t stopAt =
+        letterLimit > kWholeRecords - sequence.size() ? kWholeRecords : sequence.size() + letterLimit;
+    while (midLine_ || lines_.peekFirst() != '>') {
+        const PieceEnd end = appendFilteredLine(sequence, stopAt);
+        if (lines_.failed()) {
+            inRecord_ = false;
+            return ReadStatus::Error;
+        }
+        midLine_ = end == PieceEnd::More;
         if (end == PieceEnd::EndOfInput) {
             ended_ = true;
             break;
         }
+        if (sequence.size() >= stopAt) return ReadStatus::Part;
     }
+    inRecord_ = false;
     return ReadStatus::Record;
 }
 

@@ -6,7 +6,7 @@
 
 namespace quorvane {
 
-LineReader::PieceEnd SequenceReader::appendFilteredLine(std::string& sequence) {
+LineReader::PieceEnd SequenceReader::appendFilteredLine(std::string& sequence, std::size_t stopAt) {
     LineReader::PieceEnd end = LineReader::PieceEnd::More;
     while (end == LineReader::PieceEnd::More) {
         const std::string_view piece = lines_.nextPiece(end);
@@ -19,6 +19,7 @@ LineReader::PieceEnd SequenceReader::appendFilteredLine(std::string& sequence) {
         const std::size_t kept = kNucleotideFilter.apply(piece.data(), piece.size(), sequence.data() + old);
         sequence.resize(old + kept);
         if (kept != piece.size()) kDroppedLetterCounter.count(piece, dropped_);
+        if (end == LineReader::PieceEnd::More && sequence.size() >= stopAt) break;
     }
     return end;
 }

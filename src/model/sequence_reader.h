@@ -22,7 +22,16 @@ public:
     // Reads the next record. Its name replaces `name`; its sequence letters
     // are appended to `sequence` (the caller clears it when it wants one
     // record alone). On ReadStatus::Error, `error()` says what went wrong.
-    [[nodiscard]] virtual ReadStatus next(std::string& name, std::string& sequence) = 0;
+    [[nodiscard]] ReadStatus next(std::string& name, std::string& sequence) {
+        return next(name, sequence, kWholeRecords);
+    }
+    // The same, but a record longer than `letterLimit` letters comes in
+    // parts: once a read has appended `letterLimit` letters or more (a line
+    // block more at most) it stops with ReadStatus::Part, and the next read
+    // appends the letters that follow, of the same record, leaving `name` as
+    // it is; the last part comes with ReadStatus::Record. `dropped()` then
+    // covers the record so far.
+    [[nodiscard]] virtual ReadStatus next(std::string& name, std::string& sequence, std::size_t letterLimit) = 0;
 
     [[nodiscard]] const std::string& error() const { return source_.error(); }
     // What the filter dropped from the sequence lines of the record just read.
@@ -33,8 +42,9 @@ protected:
     explicit SequenceReader(ByteSource& source) : source_(source), lines_(source) {}
 
     // Runs the nucleotide filter over the rest of the current line and
-    // appends what passes to `sequence`. Returns how the line ended.
-    LineReader::PieceEnd appendFilteredLine(std::string& sequence);
+    // appends what passes to `sequence`, stopping (with PieceEnd::More) once
+    // `sequence` holds `stopAt` letters or more. Returns how the line ended.
+    LineReader::PieceEnd appendFilteredLine(std::string& sequence, std::size_t stopAt = kWholeRecords);
 
     ByteSource& source_;
     LineReader lines_;

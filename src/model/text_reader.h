@@ -13,10 +13,13 @@ namespace quorvane {
 class TextReader final : public SequenceReader {
 public:
     explicit TextReader(ByteSource& source) : SequenceReader(source) {}
-    [[nodiscard]] ReadStatus next(std::string& name, std::string& sequence) override;
+    using SequenceReader::next;
+    [[nodiscard]] ReadStatus next(std::string& name, std::string& sequence, std::size_t letterLimit) override;
 
 private:
     bool ended_ = false;
+    bool inRecord_ = false;  // a part of the current record has been handed out
+    bool midLine_ = false;   // ... and it stopped inside a line
 };
 
 }  // namespace quorvane

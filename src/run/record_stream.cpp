@@ -166,29 +166,47 @@ StreamOutcome runStream(SequenceInput& input, RunProgress::Stage stage, RunHost&
         try {
             std::string name;
             std::uint64_t records = 0;
+            bool continuing = false;  // the last batch ended inside a record
+            std::string carry;        // its letters after the last whole codon
             bool more = true;
             while (more) {
                 RecordBatch* batch = exchange.takeFree();
                 if (batch == nullptr) break;
-                batch->letters.clear();
+                batch->letters.assign(carry);
                 batch->ends.clear();
                 batch->names.clear();
                 batch->nameEnds.clear();
                 batch->dropped.clear();
                 batch->firstRecord = records;
+                batch->firstContinues = continuing;
+                batch->lastContinues = false;
                 while (batch->letters.size() < batchLetters && batch->ends.size() < kBatchRecords) {
-                    const ReadStatus status = input.next(name, batch->letters);
-                    if (status != ReadStatus::Record) {
+                    const std::size_t recordBegin = continuing ? 0 : batch->letters.size();
+                    const ReadStatus status =
+                        input.next(name, batch->letters, batchLetters - batch->letters.size());
+                    if (status != ReadStatus::Record && status != ReadStatus::Part) {
                         readFailed = status == ReadStatus::Error;
                         more = false;
                         break;
+                    }
+                    continuing = status == ReadStatus::Part;
+                    carry.clear();
+                    if (continuing) {
+                        // The part ends at a whole codon; the rest opens the next.
+                        const std::size_t cut = (batch->letters.size() - recordBegin) % 3;
+                        carry.assign(batch->letters, batch->letters.size() - cut, cut);
+                        batch->letters.resize(batch->letters.size() - cut);
                     }
                     batch->ends.push_back(batch->letters.size());
                     batch->names += name;
                     batch->nameEnds.push_back(batch->names.size());
                     batch->dropped.push_back(input.dropped());
+                    if (continuing) {
+                        batch->lastContinues = true;
+                        break;
+                    }
                 }
-                records += batch->size();
+                records += batch->recordsEnded();
                 batch->bytesRead = input.source().bytesConsumed();
                 if (batch->ends.empty()) {
                     exchange.giveBack(*batch);
@@ -248,7 +266,7 @@ StreamOutcome runStream(SequenceInput& input, RunProgress::Stage stage, RunHost&
             break;
         }
         progress.bytesRead = batch->bytesRead;
-        progress.recordsDone += batch->size();
+        progress.recordsDone += batch->recordsEnded();
         host.reportProgress(progress);
         exchange.giveBack(*batch);
     }

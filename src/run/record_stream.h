@@ -12,7 +12,10 @@
 namespace quorvane {
 
 // A run of records read ahead: their sequences end to end and where each
-// ends, and their names likewise.
+// ends, and their names likewise. A record too long for one batch comes in
+// parts, each but the last a whole number of codons: it is the last record
+// of a batch (`lastContinues`) and goes on as the first record of the next
+// (`firstContinues`), with the same name.
 struct RecordBatch {
     std::string letters;
     std::vector<std::size_t> ends;
@@ -20,10 +23,19 @@ struct RecordBatch {
     std::vector<std::size_t> nameEnds;
     std::vector<DroppedLetters> dropped;  // what the filter dropped from each record
     std::uint64_t bytesRead = 0;
-    std::uint64_t firstRecord = 0;  // records of the input before this batch
+    std::uint64_t firstRecord = 0;  // records of the input before the batch's first one
+    bool firstContinues = false;    // the first record began in the batch before
+    bool lastContinues = false;     // the last record goes on in the next batch
     std::size_t slot = 0;           // which of the stream's batches this is, below streamSlotCount
 
     [[nodiscard]] std::size_t size() const { return ends.size(); }
+    // Records that end in this batch.
+    [[nodiscard]] std::size_t recordsEnded() const { return size() - (lastContinues ? 1 : 0); }
+    // Whether record i is a part of a longer record (it began in an earlier
+    // batch or goes on in a later one).
+    [[nodiscard]] bool isPart(std::size_t i) const {
+        return (i == 0 && firstContinues) || (i + 1 == size() && lastContinues);
+    }
     [[nodiscard]] std::string_view sequence(std::size_t i) const {
         const std::size_t begin = i == 0 ? 0 : ends[i - 1];
         return std::string_view(letters).substr(begin, ends[i] - begin);

@@ -101,17 +101,25 @@ bool Run::openInputs() {
     return true;
 }
 
+// The last whole codon of a sequence: its index, or -1 when there is none or
+// it holds another letter than A, C, G, T.
+CodonIndex lastWholeCodon(std::string_view sequence) {
+    const std::size_t whole = sequence.size() / 3;
+    return whole == 0 ? -1 : plainCodonIndex(sequence.data() + (whole - 1) * 3);
+}
+
 // True when a stop codon comes before the last whole codon.
-bool hasInternalStop(std::string_view sequence, const CodonCounts& counts, const GeneticCode& code) {
+bool hasInternalStop(const CodonCounts& counts, CodonIndex last, const GeneticCode& code) {
     const std::uint64_t stopMask = code.stopCodonMask();
     std::uint64_t stops = 0;
     for (CodonIndex i = 0; i < kCodonCount; ++i) {
         if ((stopMask >> i) & 1u) stops += counts.plain[static_cast<std::size_t>(i)];
     }
-    if (stops == 0) return false;
-    const std::size_t whole = sequence.size() / 3;
-    const CodonIndex last = plainCodonIndex(sequence.data() + (whole - 1) * 3);
     return stops > (last >= 0 && ((stopMask >> last) & 1u) ? 1u : 0u);
+}
+
+bool hasInternalStop(std::string_view sequence, const CodonCounts& counts, const GeneticCode& code) {
+    return hasInternalStop(counts, lastWholeCodon(sequence), code);
 }
 
 void countCodons(std::string_view sequence, CodonCounts& counts) {
@@ -125,21 +133,41 @@ void countCodons(std::string_view sequence, CodonCounts& counts) {
     }
 }
 
+// A record too long for one batch, added up part by part; every part but
+// the last is a whole number of codons, so the parts' codons are the
+// record's.
+struct RecordInParts {
+    ScoreSums sums;
+    CodonCounts counts;
+    std::uint64_t length = 0;
+    CodonIndex lastCodon = -1;
+    std::string letters;  // kept only when the verbose listing needs the record
+
+    void add(std::string_view part) {
+        length += part.size();
+        if (part.size() >= 3) lastCodon = lastWholeCodon(part);
+    }
+    void clear() { *this = RecordInParts(); }
+};
+
 // Reads the reference set straight into the tallies: the records are not
 // kept, and the reading frame runs on across records as over one joined text.
 bool Run::tallyReference() {
     ReferenceTally tally(code_);
+    RecordInParts parts;
     const StreamOutcome outcome =
         streamRecords(*reference_, RunProgress::Stage::Reference, host_, [&](const RecordBatch& batch) {
             tally.add(batch.letters);
             for (std::size_t i = 0; i < batch.size(); ++i) {
                 const std::string_view sequence = batch.sequence(i);
-                CodonCounts counts;
-                countCodons(sequence, counts);
+                countCodons(sequence, parts.counts);
+                parts.add(sequence);
+                if (i + 1 == batch.size() && batch.lastContinues) break;
                 ++report_.referenceRecords;
                 report_.referenceGenes.push_back(geneName(batch.name(i), report_.referenceRecords));
-                report_.reference.addRecord(report_.referenceGenes.back(), sequence.size(), batch.dropped[i],
-                                            hasInternalStop(sequence, counts, code_));
+                report_.reference.addRecord(report_.referenceGenes.back(), parts.length, batch.dropped[i],
+                                            hasInternalStop(parts.counts, parts.lastCodon, code_));
+                parts.clear();
             }
             return true;
         });
@@ -225,6 +253,10 @@ bool Run::scoreQuery() {
         out.geneRows.clear();
         out.figures = InputFigures();
         for (std::size_t i = 0; i < batch.size(); ++i) {
+            if (batch.isPart(i)) {  // added up in file order by `consume`
+                out.tailEnds.push_back(out.tails.size());
+                continue;
+            }
             const std::string_view sequence = batch.sequence(i);
             CodonCounts counts;
             const ScorePair pair = scoreSequence(model_.logW, model_.logRca, sequence, counts, code_);
@@ -242,18 +274,48 @@ bool Run::scoreQuery() {
             }
         }
     };
+    // A record in parts is scored here, part by part, and its row written
+    // piece by piece: only a batch of it is ever in memory (unless the
+    // verbose listing needs it whole).
+    RecordInParts parts;
+    std::string geneRow;
     const auto consume = [&](const RecordBatch& batch) {
         const ScoredBatch& out = scored[batch.slot];
         std::size_t tailBegin = 0;
         for (std::size_t i = 0; i < batch.size(); ++i) {
-            file->write(batch.sequence(i));
-            file->write(std::string_view(out.tails).substr(tailBegin, out.tailEnds[i] - tailBegin));
+            const std::string_view sequence = batch.sequence(i);
+            file->write(sequence);
+            if (!batch.isPart(i)) {
+                file->write(std::string_view(out.tails).substr(tailBegin, out.tailEnds[i] - tailBegin));
+                tailBegin = out.tailEnds[i];
+                if (plan_.writeVerbose) model_.records.push_back({std::string(batch.name(i)), std::string(sequence)});
+                continue;
+            }
             tailBegin = out.tailEnds[i];
-            if (plan_.writeVerbose) model_.records.push_back({std::string(batch.name(i)), std::string(batch.sequence(i))});
+            parts.sums.add(model_.logW, model_.logRca, sequence, parts.counts, code_);
+            parts.add(sequence);
+            if (plan_.writeVerbose) parts.letters += sequence;
+            if (i + 1 == batch.size() && batch.lastContinues) break;
+            // The record ends here, as the batch's first.
+            const ScorePair pair = parts.sums.scores();
+            char tail[kScoreRowTailMaxLength];
+            file->write(std::string_view(tail, formatScoreRowTail(pair, tail)));
+            const std::string name = geneName(batch.name(i), batch.firstRecord + i + 1);
+            report_.query.addRecord(name, parts.length, batch.dropped[i],
+                                    hasInternalStop(parts.counts, parts.lastCodon, code_));
+            if (writeGenes) {
+                const GeneComposition composition =
+                    composer.compose(parts.counts.plain, parts.length / 3, parts.counts.ambiguous);
+                geneRow.clear();
+                appendGeneRow(geneRow, {name, batch.name(i), parts.length, batch.dropped[i].total, &composition, pair});
+                genesFile->write(geneRow);
+            }
+            if (plan_.writeVerbose) model_.records.push_back({std::string(batch.name(i)), std::move(parts.letters)});
+            parts.clear();
         }
         if (writeGenes) genesFile->write(out.geneRows);
         report_.query.add(out.figures);
-        report_.recordsScored += batch.size();
+        report_.recordsScored += batch.recordsEnded();
         return !file->failed() && (genesFile == nullptr || !genesFile->failed());
     };
     const StreamOutcome outcome = streamRecords(*query_, RunProgress::Stage::Query, host_, threads, work, consume);

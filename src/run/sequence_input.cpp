@@ -50,9 +50,9 @@ SequenceInput::Opened SequenceInput::open(const InputPlan& plan) {
     return result;
 }
 
-ReadStatus SequenceInput::next(std::string& name, std::string& sequence) {
+ReadStatus SequenceInput::next(std::string& name, std::string& sequence, std::size_t letterLimit) {
     if (!reader_) return ReadStatus::End;
-    return reader_->next(name, sequence);
+    return reader_->next(name, sequence, letterLimit);
 }
 
 std::string SequenceInput::readError() const {

@@ -26,7 +26,7 @@ public:
 
     // Next record, as SequenceReader::next; an input read as an empty set
     // ends at once.
-    [[nodiscard]] ReadStatus next(std::string& name, std::string& sequence);
+    [[nodiscard]] ReadStatus next(std::string& name, std::string& sequence, std::size_t letterLimit = kWholeRecords);
 
     // What the filter dropped from the record just read.
     [[nodiscard]] const DroppedLetters& dropped() const { return reader_ ? reader_->dropped() : kNothingDropped; }

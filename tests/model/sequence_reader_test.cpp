@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -70,6 +71,47 @@ TEST_P(BothReaders, GiveTheRecords) {
     test::expectFileRecords(format, path, expected);
 }
 
+// Reads every record in parts of at least `limit` letters (the last part
+// may be shorter) and joins them; also counts the parts.
+test::NamedSequences readInParts(SequenceReader& reader, std::size_t limit, std::size_t& parts,
+                                 std::vector<DroppedLetters>* dropped = nullptr) {
+    test::NamedSequences got;
+    std::string name;
+    std::string sequence;
+    for (;;) {
+        const ReadStatus status = reader.next(name, sequence, limit);
+        if (status == ReadStatus::Part) {
+            ++parts;
+            continue;
+        }
+        if (status != ReadStatus::Record) break;
+        got.emplace_back(name, sequence);
+        if (dropped != nullptr) dropped->push_back(reader.dropped());
+        sequence.clear();
+    }
+    return got;
+}
+
+// A record handed out in parts is the same record when they are joined,
+// whatever the limit, and the next record starts where it should.
+TEST_P(BothReaders, GiveTheSameRecordsInParts) {
+    const auto& [c, format, packing] = GetParam();
+    const test::TempDir dir;
+    const std::string path = test::writeInput(dir, packing, "input", c.input);
+    test::NamedSequences expected = c.fasta;
+    if (format == SequenceFormat::Text) {
+        expected.clear();
+        for (const std::string& sequence : c.text) expected.emplace_back("", sequence);
+    }
+    for (const std::size_t limit : {std::size_t{1}, std::size_t{2}, std::size_t{5}}) {
+        ByteSource source;
+        ASSERT_EQ(source.open(path), ByteSource::OpenStatus::Opened);
+        const auto reader = makeSequenceReader(format, source);
+        std::size_t parts = 0;
+        EXPECT_EQ(readInParts(*reader, limit, parts), expected) << limit;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Inputs, BothReaders,
                          ::testing::Combine(::testing::ValuesIn(bothReadersCases()),
                                             ::testing::Values(SequenceFormat::Fasta, SequenceFormat::Text),
@@ -105,6 +147,54 @@ TEST(SequenceReader, FormatChoosesTheReader) {
         }
         EXPECT_EQ(got, c.records);
         EXPECT_EQ(reader->error(), "");
+    }
+}
+
+// A line far longer than the reader's blocks is cut inside the line: the
+// parts stay near the limit, and what the filter dropped counts for the
+// whole record.
+TEST(SequenceReader, LongLineComesInPartsNearTheLimit) {
+    std::string line;
+    for (int i = 0; i < 300000; ++i) line += i % 1000 == 0 ? "AC-" : "ACG";
+    const std::string kept = [&] {
+        std::string letters;
+        for (const char c : line) {
+            if (c != '-') letters += c;
+        }
+        return letters;
+    }();
+    const test::TempDir dir;
+    for (const SequenceFormat format : {SequenceFormat::Fasta, SequenceFormat::Text}) {
+        const std::string input = (format == SequenceFormat::Fasta ? ">long one\n" : "") + line + "\n" +
+                                  (format == SequenceFormat::Fasta ? ">next\n" : "\n") + "GGG\n";
+        ByteSource source;
+        ASSERT_EQ(source.open(dir.writePlain("long", input)), ByteSource::OpenStatus::Opened);
+        const auto reader = makeSequenceReader(format, source);
+        std::string name;
+        std::string sequence;
+        std::size_t parts = 0;
+        std::size_t largest = 0;
+        ReadStatus status;
+        while ((status = reader->next(name, sequence, 100000)) == ReadStatus::Part) {
+            ++parts;
+            largest = std::max(largest, sequence.size());
+            sequence.clear();
+        }
+        ASSERT_EQ(status, ReadStatus::Record);
+        EXPECT_GE(parts, 3u);
+        EXPECT_LT(largest, 100000u + (1u << 18) + 1);
+        EXPECT_EQ(reader->dropped().total, 300u);
+        std::vector<DroppedLetters> dropped;
+        std::size_t ignored = 0;
+        ByteSource again;
+        ASSERT_EQ(again.open(dir.path("long")), ByteSource::OpenStatus::Opened);
+        const auto whole = makeSequenceReader(format, again);
+        const test::NamedSequences records = readInParts(*whole, 100000, ignored, &dropped);
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[0].first, format == SequenceFormat::Fasta ? "long one" : "");
+        EXPECT_EQ(records[0].second, kept);
+        EXPECT_EQ(records[1].second, "GGG");
+        EXPECT_EQ(dropped[1].total, 0u);
     }
 }
 

@@ -5,7 +5,12 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "cai/cai.h"
 #include "fake_host.h"
+#include "run/gene_table.h"
+#include "run/score_writer.h"
+#include "stats/gene_composition.h"
+#include "stats/rca.h"
 #include "naive/naive_rules.h"
 #include "support/test_files.h"
 
@@ -264,6 +269,79 @@ TEST(RunAnalysis, ThreadCountChangesNothing) {
         EXPECT_EQ(report.warnings, first.warnings) << threads;
         EXPECT_EQ(report.query.letters, first.query.letters);
         EXPECT_EQ(report.query.droppedLetters, first.query.droppedLetters);
+    }
+}
+
+std::vector<std::vector<std::string>> splitLines(const std::string& text, char separator);
+
+// A record longer than a batch is read, tallied and scored in parts; its
+// row and every figure are those of the record scored whole: the score file
+// equals one written record by record from the whole sequences, as a
+// reference record the tallies equal those of the sequence read whole, and
+// the verbose listing, which needs the record whole, changes nothing.
+TEST(RunAnalysis, RecordLongerThanABatchIsTheSameInParts) {
+    // 3.3 million letters on lines of 61, with ambiguity codes whose
+    // expansions hold stop codons (shares of 1/3) and a stop codon inside.
+    std::string big;
+    const char* const kCodons[] = {"GCT", "AAA", "TGA", "GAT", "BAA", "TRA", "GCN", "ATG", "DGA", "CGT", "TTT"};
+    for (std::size_t k = 0; big.size() < 3'300'000; ++k) big += kCodons[(k * 7 + k / 13) % 11];
+    big += "GC";  // two letters after the last whole codon
+    std::string bigLines;
+    for (std::size_t p = 0; p < big.size(); p += 61) bigLines += big.substr(p, 61) + "\n";
+    const std::string query = ">first\nATGGCTGCAAAATAA\n>big chromosome\n" + bigLines + ">last\nATGCGTTAA\n";
+
+    ScratchDir dir;
+    writeFile(dir.file("query.fna"), query);
+    writeFile(dir.file("reference.fna"), ">big\n" + bigLines + ">second\nATGGCTTAA\n");
+
+    AnalysisModel model;
+    ASSERT_TRUE(naive::readFastaFile(dir.file("reference.fna"), model.records).ok());
+    naive::tallyReferenceSet(model);
+    computeLogW(model);
+    computeRcaWeights(model);
+    model.records.clear();
+    ASSERT_TRUE(naive::readFastaFile(dir.file("query.fna"), model.records).ok());
+    ASSERT_EQ(model.records[1].sequence, big);
+    {
+        ResultWriter file;
+        ASSERT_TRUE(file.open(dir.file("expected_Output.csv")));
+        ScoreWriter scores(model, file);
+        scores.writeHeader();
+        for (const SequenceRecord& record : model.records) scores.addRecord(record.sequence);
+        ASSERT_TRUE(file.close());
+        ASSERT_TRUE(file.publish());
+    }
+    const std::string expected = readFile(dir.file("expected_Output.csv"));
+
+    for (const bool verbose : {false, true}) {
+        RunPlan plan = filePlan(dir);
+        plan.reference = fileInput(dir.file("reference.fna"));
+        plan.query = fileInput(dir.file("query.fna"));
+        plan.writeVerbose = verbose;
+        plan.threads = 2;
+        FakeHost host;
+        const RunReport report = runAnalysis(plan, host);
+        ASSERT_TRUE(report.completed) << verbose;
+        EXPECT_EQ(report.referenceRecords, 2u);
+        EXPECT_EQ(report.referenceGenes, (std::vector<std::string>{"big", "second"}));
+        EXPECT_EQ(report.recordsScored, 3u);
+        EXPECT_EQ(report.query.letters, big.size() + 24);
+        EXPECT_EQ(readFile(plan.files.scores), expected) << verbose;
+        const auto genes = splitLines(readFile(plan.files.genes), '\t');
+        ASSERT_EQ(genes.size(), 4u);
+        EXPECT_EQ(genes[2][0], "big");
+        EXPECT_EQ(genes[2][1], "chromosome");
+        EXPECT_EQ(genes[2][2], std::to_string(big.size()));
+        const GeneComposition whole = geneComposition(big, standardAminoAcids());
+        EXPECT_EQ(genes[2][3], std::to_string(whole.codons));
+        EXPECT_EQ(genes[2][4], std::to_string(whole.ambiguousCodons));
+        bool bigHasInternalStops = false;
+        for (const std::string& warning : report.warnings) {
+            if (warning.find("stop codon before the last codon, the first big") != std::string::npos) {
+                bigHasInternalStops = true;
+            }
+        }
+        EXPECT_TRUE(bigHasInternalStops);
     }
 }
 
