@@ -300,8 +300,10 @@ TEST(HostileInput, SequenceOf300MegabytesOnOneLine) {
     ASSERT_EQ(codons.size(), 65u);
     EXPECT_EQ(codons[1 + 6].substr(0, 20), "ACG,26214400.000000,");  // ACG is codon 6
     if (!kSanitized) {
-        EXPECT_LT(query.peakKiB, 3 * static_cast<long>(kLength >> 10)) << "peak memory of the query run";
-        EXPECT_LT(reference.peakKiB, 3 * static_cast<long>(kLength >> 10)) << "peak memory of the reference run";
+        // Read, tallied and scored in parts: a record of any length needs
+        // no more than a short one.
+        EXPECT_LT(query.peakKiB, 64 * 1024) << "peak memory of the query run";
+        EXPECT_LT(reference.peakKiB, 64 * 1024) << "peak memory of the reference run";
     }
 }
 

@@ -18,46 +18,6 @@ namespace {
 
 constexpr long kStreamedLimitKiB = 64 * 1024;
 
-// One line of 160 MiB, the hardest shape: no line break to cut at.
-TEST(LargeRecord, OneLineRecordStreamsInBoundedMemory) {
-    ScratchDir dir;
-    constexpr std::string_view kUnit = "GCCGCAGCGGCTAAATGA";
-    constexpr std::uint64_t kRepeats = (std::uint64_t{160} << 20) / kUnit.size();
-    constexpr std::uint64_t kLength = kRepeats * kUnit.size();
-    const std::string big = writeRepeated(dir.file("line.fna"), ">line\n", kUnit, kRepeats, "\n");
-    const std::string small = writeFile(dir.file("small.fna"), ">small\nGCCGCAGCGGCT\n");
-    const struct {
-        const char* what;
-        const char* name;
-        std::vector<std::string> args;
-        std::uint64_t scoreFileAtLeast;
-    } cases[] = {
-        {"query", "query", {"-r", kReference, "-q", big}, kLength},
-        {"reference", "reference", {"-r", big, "-q", small}, 12},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Launch launch;
-        launch.args = c.args;
-        launch.args.insert(launch.args.end(), {"-o", dir.path(), "-n", c.name, "--quiet"});
-        launch.timeoutSeconds = 600;
-        const Outcome run = runQuorvane(launch);
-        EXPECT_FALSE(run.hung);
-        EXPECT_EQ(run.status, 0) << run.err;
-        const std::uintmax_t scores = fs::file_size(dir.file(std::string(c.name) + "_Output.csv"));
-        EXPECT_GT(scores, c.scoreFileAtLeast);
-        EXPECT_LT(scores, c.scoreFileAtLeast + 100);
-        const std::string genes = readFile(dir.file(std::string(c.name) + "_Genes.tsv"));
-        EXPECT_NE(genes.find(c.scoreFileAtLeast == kLength ? "line\t\t" + std::to_string(kLength) + "\t"
-                                                           : std::string("small\t\t12\t")),
-                  std::string::npos);
-        if (!kSanitized) {
-            EXPECT_LT(run.peakKiB, kStreamedLimitKiB) << "peak resident memory in KiB";
-        }
-        fs::remove(dir.file(std::string(c.name) + "_Output.csv"));
-    }
-}
-
 TEST(LargeRecord, OneGigabyteRecordWithinThreeTimesItsSizeInMemory) {
     const char* wanted = std::getenv("QUORVANE_LARGE_TESTS");
     if (wanted == nullptr || std::string_view(wanted) != "1") GTEST_SKIP() << "set QUORVANE_LARGE_TESTS=1 to run";
