@@ -179,8 +179,11 @@ bool Run::writeTables() {
 // the score file and the gene table. The records are kept only when the
 // verbose listing needs them.
 bool Run::scoreQuery() {
-    ResultWriter* file = openResult(plan_.files.scores);
-    if (file == nullptr) return false;
+    ResultWriter* file = nullptr;
+    if (plan_.writeScores) {
+        file = openResult(plan_.files.scores);
+        if (file == nullptr) return false;
+    }
     ResultWriter* genesFile = nullptr;
     if (plan_.writeGenes) {
         if (plan_.genesDescriptor >= 0) {
@@ -192,8 +195,11 @@ bool Run::scoreQuery() {
             if (genesFile == nullptr) return false;
         }
     }
-    ScoreWriter scores(model_, *file);
-    scores.writeHeader();
+    std::optional<ScoreWriter> scores;
+    if (file != nullptr) {
+        scores.emplace(model_, *file);
+        scores->writeHeader();
+    }
     std::optional<GeneTableWriter> genes;
     if (genesFile != nullptr) {
         genes.emplace(*genesFile);
@@ -206,22 +212,25 @@ bool Run::scoreQuery() {
                 const std::string_view sequence = batch.sequence(i);
                 CodonCounts counts;
                 const ScorePair pair = scoreSequence(model_.logW, model_.logRca, sequence, counts, code_);
-                scores.addRecord(sequence, pair);
+                if (scores) scores->addRecord(sequence, pair);
                 ++report_.recordsScored;
                 const std::string name = geneName(batch.name(i), report_.recordsScored);
                 report_.query.addRecord(name, sequence.size(), batch.dropped[i],
                                         hasInternalStop(sequence, counts, code_));
-                if (genes) {
+                if (genes || plan_.onGeneScored) {
                     const GeneComposition composition =
                         composer.compose(counts.plain, sequence.size() / 3, counts.ambiguous);
-                    genes->addRow({name, batch.name(i), sequence.size(), batch.dropped[i].total, &composition, pair});
+                    if (genes) {
+                        genes->addRow({name, batch.name(i), sequence.size(), batch.dropped[i].total, &composition, pair});
+                    }
+                    if (plan_.onGeneScored) plan_.onGeneScored({name, composition, pair});
                 }
                 if (plan_.writeVerbose) model_.records.push_back({std::string(batch.name(i)), std::string(sequence)});
             }
-            return !file->failed() && (genesFile == nullptr || !genesFile->failed());
+            return (file == nullptr || !file->failed()) && (genesFile == nullptr || !genesFile->failed());
         });
     if (outcome == StreamOutcome::ReadFailed) return fail(RunFailure::InputFailed, query_->readError());
-    if (!closeResult(*file)) return false;
+    if (file != nullptr && !closeResult(*file)) return false;
     return genesFile == nullptr || closeResult(*genesFile);
 }
 
