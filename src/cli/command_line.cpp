@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -183,6 +186,15 @@ int runBatch(const Options& options, const RunPlan& plan, const std::string& out
     batch.genomeTable = options.genomeTable.empty() ? outputFolder + options.name + kGenomeTableSuffix
                                                     : options.genomeTable;
     batch.threads = options.threads > 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+#if defined(__GLIBC__)
+    // Each genome allocates its buffers (a few MB) and frees them at its end;
+    // glibc would give such blocks back to the system at once, and fault them
+    // in again for the next genome: a tenth of a batch's processor time.
+    // Freed memory is kept for reuse instead, up to 64 MiB; blocks of 32 MiB
+    // and more (a huge record) are still mapped apart.
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
     return runGenomeBatchCommand(batch, options.quiet, host, [&host] { host.clearProgress(); }, out, err);
 }
 
