@@ -93,6 +93,10 @@ StreamOutcome streamRecords(SequenceInput& input, RunProgress::Stage stage, RunH
                 RecordBatch* batch = exchange.takeFree();
                 if (batch == nullptr) break;
                 batch->letters.clear();
+                // Room for a full batch at once, so that its letters are not
+                // copied again and again as it grows (for every input of a
+                // batch of genomes).
+                batch->letters.reserve(kBatchLetters + kBatchLetters / 4);
                 batch->ends.clear();
                 batch->names.clear();
                 batch->nameEnds.clear();
