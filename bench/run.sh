@@ -15,7 +15,8 @@
 #   --no-peers  skip EMBOSS and CodonW
 #   --wait-quiet  before timing, wait (up to 30 min) for a 1-minute load
 #               average under 0.5, for a quiet machine
-#   --genomes N   genomes in the many-genomes section (default 1000)
+#   --genomes N   genomes in the many-genomes section (default 1000; with
+#               --quick the section runs only when this is given)
 #   --genomes-only  run only the many-genomes section (bench/genomes.sh) and
 #               rewrite only its section of docs/performance.md
 #   --no-genomes  skip the many-genomes section
@@ -41,6 +42,7 @@ PEERS=1
 WAIT_QUIET=0
 GENOME_COUNT=1000
 GENOMES=1
+GENOMES_ASKED=0
 GENOMES_ONLY=0
 while [ $# -gt 0 ]; do
     case $1 in
@@ -50,7 +52,7 @@ while [ $# -gt 0 ]; do
         --no-micro) MICRO=0 ;;
         --no-peers) PEERS=0 ;;
         --wait-quiet) WAIT_QUIET=1 ;;
-        --genomes) GENOME_COUNT=$2; shift ;;
+        --genomes) GENOME_COUNT=$2; GENOMES_ASKED=1; shift ;;
         --genomes-only) GENOMES_ONLY=1 ;;
         --no-genomes) GENOMES=0 ;;
         -h|--help) awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; exit 0 ;;
@@ -65,6 +67,8 @@ else
     RUNS=${RUNS:-5}; PEER_RUNS=3; VERBOSE_RUNS=3; BIG_RUNS=3; MICRO_TIME=0.5; MICRO_REPS=3; GENOME_RUNS=3
 fi
 if [ "$GENOMES_ONLY" = 1 ]; then MICRO=0; PEERS=0; GENOMES=1; fi
+# --quick leaves the many genomes out unless they are asked for.
+if [ "$QUICK" = 1 ] && [ "$GENOMES_ASKED" = 0 ] && [ "$GENOMES_ONLY" = 0 ]; then GENOMES=0; fi
 
 log() { printf '[bench %s] %s\n' "$(date +%H:%M:%S)" "$*" >&2; }
 die() { printf 'run.sh: %s\n' "$*" >&2; exit 1; }
