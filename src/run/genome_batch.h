@@ -22,6 +22,8 @@ struct GenomeBatchPlan {
     // its gene table (writeScores, writeMatrices, writeVerbose, writeSummary).
     // Its query.format, when set, reads every genome; query, files,
     // writeGenes, genesDescriptor and onGeneScored are the batch's to set.
+    // A reference file is read by every genome's run: it must be a file, not
+    // a descriptor.
     RunPlan shared;
     std::vector<std::string> queries;  // the genomes' paths, as given
     std::string outputFolder;          // put before each genome's file names ("" or ending with "/")
