@@ -75,6 +75,28 @@ run_genomes_section() {
         rm -rf "$work"
     fi
     BEFORE_EACH=":"
+
+    # Instructions (valgrind's callgrind, when installed): the same
+    # comparison on five genomes, a figure the load of the machine leaves
+    # alone.
+    local instructions="not counted (valgrind not installed)"
+    if command -v valgrind >/dev/null && [ "$n" -ge 5 ]; then
+        local five=$OUT/genomes-5.list joined5=$OUT/joined-5.fna.gz ib ij
+        head -n 5 "$list" >"$five"
+        xargs cat <"$five" >"$joined5"
+        fresh_dir "$dir"
+        count_instructions() {
+            valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+                awk '/Collected :/ { print $NF }'
+        }
+        log "counting instructions (callgrind, 5 genomes)"
+        ib=$(count_instructions "$BIN" -r "$ref" --query-list "$five" -o "$dir" -n bench --quiet --threads 1 --genome-files --no-matrices)
+        ij=$(count_instructions "$BIN" -r "$ref" -q "$joined5" -o "$dir" -n bench --quiet --no-matrices)
+        rm -f "$joined5"
+        if [ -n "$ib" ] && [ -n "$ij" ]; then
+            instructions=$(awk -v a="$ib" -v b="$ij" 'BEGIN { printf "**%.1f%%** more instructions (%.1f million against %.1f million for five genomes)", (a - b) * 100 / a, a / 1e6, b / 1e6 }')
+        fi
+    fi
     local rows ok
     rows=$(( $(wc -l <"$OUT/genomes-one-command.tsv") - 1 ))
     ok=$(awk -F'\t' 'NR > 1 && $2 == "ok"' "$OUT/genomes-one-command.tsv" | wc -l)
@@ -115,7 +137,10 @@ Per-genome overhead (time outside reading and scoring): the one-thread
 batch against one run over the same genes joined into one gzip file, both
 writing a gene table, a score file and a summary per genome (the joined run:
 once): **${cpu_share}%** of the batch's processor time (target under 5%:
-$verdict), ${wall_share}% of its wall time. The wall time adds, for every
+$verdict), ${wall_share}% of its wall time. Counted in instructions, which
+the load of the machine does not change: $instructions; the processor
+time of a shared machine also holds what other work costs the run (caches,
+threads started anew for every genome). The wall time adds, for every
 genome, the wait before its first records are read and after its last are
 read (the reading thread works a batch of records ahead of the scoring); a
 batch on several threads fills those waits with other genomes.
