@@ -7,6 +7,7 @@
 # isal); EMBOSS and CodonW (emboss, codonw) when the peers are run.
 #
 # Usage: bench/run.sh [--quick] [--runs N] [--bin PATH] [--no-micro] [--no-peers]
+#                     [--genomes N] [--genomes-only] [--no-genomes]
 #   --quick     100 MB set only, fewer runs (a few minutes)
 #   --runs N    runs per measurement of Quorvane and the floors (median taken)
 #   --bin PATH  time this quorvane binary instead of building build-bench
@@ -14,6 +15,11 @@
 #   --no-peers  skip EMBOSS and CodonW
 #   --wait-quiet  before timing, wait (up to 30 min) for a 1-minute load
 #               average under 0.5, for a quiet machine
+#   --genomes N   genomes in the many-genomes section (default 1000; with
+#               --quick the section runs only when this is given)
+#   --genomes-only  run only the many-genomes section (bench/genomes.sh) and
+#               rewrite only its section of docs/performance.md
+#   --no-genomes  skip the many-genomes section
 #
 # Environment: QUORVANE_BENCH_BUILD (build directory, default build-bench),
 # QUORVANE_BENCH_JOBS (build jobs, default 2).
@@ -34,6 +40,10 @@ BIN=""
 MICRO=1
 PEERS=1
 WAIT_QUIET=0
+GENOME_COUNT=1000
+GENOMES=1
+GENOMES_ASKED=0
+GENOMES_ONLY=0
 while [ $# -gt 0 ]; do
     case $1 in
         --quick) QUICK=1 ;;
@@ -42,6 +52,9 @@ while [ $# -gt 0 ]; do
         --no-micro) MICRO=0 ;;
         --no-peers) PEERS=0 ;;
         --wait-quiet) WAIT_QUIET=1 ;;
+        --genomes) GENOME_COUNT=$2; GENOMES_ASKED=1; shift ;;
+        --genomes-only) GENOMES_ONLY=1 ;;
+        --no-genomes) GENOMES=0 ;;
         -h|--help) awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; exit 0 ;;
         *) echo "run.sh: unknown option $1" >&2; exit 2 ;;
     esac
@@ -49,10 +62,13 @@ while [ $# -gt 0 ]; do
 done
 
 if [ "$QUICK" = 1 ]; then
-    RUNS=${RUNS:-3}; PEER_RUNS=1; VERBOSE_RUNS=1; BIG_RUNS=0; MICRO_TIME=0.1; MICRO_REPS=1
+    RUNS=${RUNS:-3}; PEER_RUNS=1; VERBOSE_RUNS=1; BIG_RUNS=0; MICRO_TIME=0.1; MICRO_REPS=1; GENOME_RUNS=1
 else
-    RUNS=${RUNS:-5}; PEER_RUNS=3; VERBOSE_RUNS=3; BIG_RUNS=3; MICRO_TIME=0.5; MICRO_REPS=3
+    RUNS=${RUNS:-5}; PEER_RUNS=3; VERBOSE_RUNS=3; BIG_RUNS=3; MICRO_TIME=0.5; MICRO_REPS=3; GENOME_RUNS=3
 fi
+if [ "$GENOMES_ONLY" = 1 ]; then MICRO=0; PEERS=0; GENOMES=1; fi
+# --quick leaves the many genomes out unless they are asked for.
+if [ "$QUICK" = 1 ] && [ "$GENOMES_ASKED" = 0 ] && [ "$GENOMES_ONLY" = 0 ]; then GENOMES=0; fi
 
 log() { printf '[bench %s] %s\n' "$(date +%H:%M:%S)" "$*" >&2; }
 die() { printf 'run.sh: %s\n' "$*" >&2; exit 1; }
@@ -63,7 +79,7 @@ TIME=/usr/bin/time
 for tool in gzip wc cp awk sha256sum; do
     command -v "$tool" >/dev/null || die "$tool is needed"
 done
-command -v igzip >/dev/null || die "igzip is needed for the gzip floor (Debian package: isal)"
+[ "$GENOMES_ONLY" = 1 ] || command -v igzip >/dev/null || die "igzip is needed for the gzip floor (Debian package: isal)"
 HAVE_EMBOSS=0; HAVE_CODONW=0
 if [ "$PEERS" = 1 ]; then
     if command -v cusp >/dev/null && command -v cai >/dev/null; then HAVE_EMBOSS=1
@@ -108,17 +124,20 @@ ONE=$(stat -c %s "$DATA/ecoli.fna")
 GENES_ONE=$(grep -c '^>' "$DATA/ecoli.fna")
 COPIES_100=$(( (100000000 + ONE / 2) / ONE ))
 COPIES_1G=$(( (1000000000 + ONE / 2) / ONE ))
-produce "$DATA/q100.fna" repeat_file "$COPIES_100" "$DATA/ecoli.fna"
-produce "$DATA/q100.fna.gz" gzip -6 -c "$DATA/q100.fna"
-SETS=(100)
-if [ "$QUICK" = 0 ]; then
+SETS=()
+[ "$GENOMES_ONLY" = 1 ] || SETS+=(100)
+if [ "$GENOMES_ONLY" = 0 ]; then
+    produce "$DATA/q100.fna" repeat_file "$COPIES_100" "$DATA/ecoli.fna"
+    produce "$DATA/q100.fna.gz" gzip -6 -c "$DATA/q100.fna"
+fi
+if [ "$QUICK" = 0 ] && [ "$GENOMES_ONLY" = 0 ]; then
     produce "$DATA/q1g.fna" repeat_file "$COPIES_1G" "$DATA/ecoli.fna"
     produce "$DATA/q1g.fna.gz" gzip -6 -c "$DATA/q1g.fna"
     SETS+=(1g)
 fi
 declare -A COPIES=([100]=$COPIES_100 [1g]=$COPIES_1G)
 declare -A BYTES GZBYTES GENES
-for s in "${SETS[@]}"; do
+for s in ${SETS[@]+"${SETS[@]}"}; do
     BYTES[$s]=$(stat -c %s "$DATA/q$s.fna")
     GZBYTES[$s]=$(stat -c %s "$DATA/q$s.fna.gz")
     GENES[$s]=$(( GENES_ONE * COPIES[$s] ))
@@ -154,26 +173,29 @@ RESULTS=$OUT/results.tsv
 : >"$RESULTS"
 BEFORE_EACH=":"   # untimed command run before every timed run
 
-# measure ID RUNS COMMAND...: median wall time (s) and largest peak resident
-# set (KiB) over RUNS runs; appends "ID seconds kib runs" to $RESULTS.
+# measure ID RUNS COMMAND...: median wall time (s), largest peak resident
+# set (KiB) and median processor time (user + system, s) over RUNS runs;
+# appends "ID seconds kib runs cpu-seconds" to $RESULTS.
 measure() {
     local id=$1 runs=$2; shift 2
-    local i t0 t1 times="" peak=0 kib
+    local i t0 t1 times="" cpus="" peak=0 kib
     for ((i = 0; i < runs; i++)); do
         eval "$BEFORE_EACH"
         t0=$EPOCHREALTIME
-        if ! "$TIME" -f '%M' -o "$OUT/time.txt" "$@" >"$OUT/stdout.txt" 2>"$OUT/stderr.txt"; then
+        if ! "$TIME" -f '%M %U %S' -o "$OUT/time.txt" "$@" >"$OUT/stdout.txt" 2>"$OUT/stderr.txt"; then
             cat "$OUT/stderr.txt" >&2
             die "$id failed: $*"
         fi
         t1=$EPOCHREALTIME
         times+="$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f", b - a }') "
-        kib=$(tail -n 1 "$OUT/time.txt")
+        cpus+="$(tail -n 1 "$OUT/time.txt" | awk '{ printf "%.2f", $2 + $3 }') "
+        kib=$(tail -n 1 "$OUT/time.txt" | awk '{ print $1 }')
         [ "$kib" -gt "$peak" ] && peak=$kib
     done
+    median_of() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
     local median
-    median=$(printf '%s\n' $times | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
-    printf '%s\t%s\t%s\t%s\n' "$id" "$median" "$peak" "$runs" >>"$RESULTS"
+    median=$(median_of $times)
+    printf '%s\t%s\t%s\t%s\t%s\n' "$id" "$median" "$peak" "$runs" "$(median_of $cpus)" >>"$RESULTS"
     log "$(printf '%-22s %9.3f s  %8.1f MiB  (median of %d)' "$id" "$median" "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')" "$runs")"
 }
 get() { awk -F'\t' -v id="$1" -v col="$2" '$1 == id { print $col }' "$RESULTS"; }
@@ -190,6 +212,35 @@ if [ "$WAIT_QUIET" = 1 ]; then
 fi
 LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
 START=$(date -u '+%Y-%m-%d %H:%M UTC')
+
+# The many-genomes section lies between these lines of the doc; alone, it
+# replaces only them.
+GENOMES_BEGIN='<!-- Many genomes: bench/run.sh --genomes-only rewrites this section alone. -->'
+GENOMES_END='<!-- End of the many-genomes section. -->'
+GENOMES_DOC=""
+# shellcheck source=bench/genomes.sh
+. "$BENCH/genomes.sh"
+if [ "$GENOMES_ONLY" = 1 ]; then
+    run_genomes_section
+    section=$OUT/genomes-section.md
+    printf '%s\n%s\n%s\n' "$GENOMES_BEGIN" "$GENOMES_DOC" "$GENOMES_END" >"$section"
+    NOTES_MARK='<!-- Notes below this line are kept when bench/run.sh rewrites the file. -->'
+    if [ -f "$DOC" ] && grep -qxF "$GENOMES_BEGIN" "$DOC"; then
+        awk -v b="$GENOMES_BEGIN" -v e="$GENOMES_END" -v f="$section" '
+            $0 == b { while ((getline line < f) > 0) print line; skip = 1; next }
+            skip && $0 == e { skip = 0; next }
+            !skip' "$DOC" >"$DOC.part"
+    elif [ -f "$DOC" ] && grep -qxF "$NOTES_MARK" "$DOC"; then
+        awk -v m="$NOTES_MARK" -v f="$section" '
+            $0 == m { while ((getline line < f) > 0) print line; print "" }
+            { print }' "$DOC" >"$DOC.part"
+    else
+        { [ -f "$DOC" ] && cat "$DOC" && echo; cat "$section"; } >"$DOC.part"
+    fi
+    mv "$DOC.part" "$DOC"
+    log "wrote the many-genomes section of $DOC"
+    exit 0
+fi
 log "warming the page cache"
 for s in "${SETS[@]}"; do cat "$DATA/q$s.fna" "$DATA/q$s.fna.gz" >/dev/null; done
 
@@ -286,6 +337,11 @@ if [ "$MICRO" = 1 ]; then
             ips = $7 == "" ? "" : sprintf("%.2f", $7 / 1e6)
             printf "| %s | %.3f %s | %s | %s |\n", name, $4, $5, bps, ips
         }' "$OUT/micro.csv")
+fi
+
+if [ "$GENOMES" = 1 ]; then
+    log "many genomes ($GENOME_COUNT)"
+    run_genomes_section
 fi
 
 LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -471,6 +527,12 @@ iteration.
 | Benchmark | CPU time | MB/s | M items/s |
 |---|---:|---:|---:|
 ${MICRO_TABLE:-| (not run) | | | |}
+
+$GENOMES_BEGIN
+${GENOMES_DOC:-## Many genomes
+
+Not run (\`--no-genomes\`).}
+$GENOMES_END
 
 $NOTES_MARK
 $NOTES

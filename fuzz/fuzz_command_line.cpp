@@ -45,6 +45,7 @@ const std::vector<std::pair<std::string, std::string>>& fixtures() {
             {"prot.fna", ">p1 kinase\nMKVLAEEQPFIRSLLKQW\n>p2\nMSEFILQPPLEQ\n"},
             {"gaps.fna", ">clean\nATGGCAGCC\n>gapped\nATG---GCAGCCTAAGGG\n"},
             {"bom.fna", "\xEF\xBB\xBF>u\nAUGGCAGCCGCGUAA\n"},
+            {"q.list", "# genomes\nq.fna\n\nbom.fna\n  gaps.fna\n"},
         };
     }();
     return files;

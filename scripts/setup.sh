@@ -14,7 +14,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-charts-dev libqt6opengl6-dev qt6-qpa-plugins libgl-dev
   xvfb xauth fonts-dejavu-core gzip
-  codonw emboss help2man bash-completion
+  codonw emboss help2man bash-completion snakemake
 )
 if [[ -n "${QUORVANE_EXTRA_PACKAGES:-}" ]]; then
   read -r -a extra <<<"$QUORVANE_EXTRA_PACKAGES"

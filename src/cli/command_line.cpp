@@ -2,17 +2,24 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
+#include "cli/genome_batch_command.h"
+#include "cli/printable.h"
 #include "run/input_format.h"
 #include "run/run_analysis.h"
 #include "run/run_inputs.h"
@@ -21,26 +28,6 @@
 namespace quorvane {
 
 namespace {
-
-// Messages quote record names and paths taken from the inputs: a control
-// byte in them (an escape sequence, a lone carriage return, NUL) would act
-// on the terminal instead of being read. Each is shown as \xNN.
-std::string printable(std::string_view text) {
-    std::string shown;
-    shown.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7F) {
-            shown += c;
-            continue;
-        }
-        constexpr char kHex[] = "0123456789abcdef";
-        shown += "\\x";
-        shown += kHex[byte >> 4];
-        shown += kHex[byte & 0xF];
-    }
-    return shown;
-}
 
 class CommandLineHost final : public RunHost {
 public:
@@ -91,7 +78,11 @@ private:
 
 struct Options {
     std::string reference;
-    std::string query;
+    std::vector<std::string> queries;
+    std::string queryList;
+    unsigned threads = 0;
+    bool genomeFiles = false;
+    std::string genomeTable;
     std::string outputDir;
     std::string name = "RCA_CAI";
     bool noMatrices = false;
@@ -100,7 +91,6 @@ struct Options {
     bool strict = false;
     bool quiet = false;
     int geneticCode = 1;
-    unsigned threads = 0;
     std::string genes;
     std::optional<SequenceFormat> referenceFormat;
     std::optional<SequenceFormat> queryFormat;
@@ -151,6 +141,64 @@ std::string inputReplacedByRun(const RunPlan& plan) {
     return {};
 }
 
+void addGenomeBatchOptions(CLI::App& app, Options& options) {
+    app.add_option("--query-list", options.queryList,
+                   "a batch of genomes: the files named in FILE, one a line (blank lines and lines starting with "
+                   "# skipped; a relative path is taken from the current folder, not from FILE's), after those of -q")
+        ->option_text("FILE");
+    app.add_option("--threads", options.threads,
+                   "threads that score the genes: of one query set, or of a batch the genomes scored at once, "
+                   "each on one thread (default: one per processor core); the files are the same whatever the number")
+        ->check(CLI::Range(1u, 1024u))
+        ->option_text("N");
+    app.add_flag("--genome-files", options.genomeFiles,
+                 "in a batch, also write each genome's score file, codon and base tables and run summary, as "
+                 "<stem>_Output.csv ... (--verbose adds its listing)");
+    app.add_option("--genome-table", options.genomeTable,
+                   "write the batch's genome table to FILE (default NAME_Genomes.tsv in the output folder); runs even "
+                   "one genome as a batch")
+        ->option_text("FILE");
+}
+
+// Several genomes: each scored on its own, with the options of a single run.
+int runBatch(const Options& options, const RunPlan& plan, const std::string& outputFolder, CommandLineHost& host,
+             std::ostream& out, std::ostream& err) {
+    const auto usageError = [&err](const std::string& message) {
+        err << "quorvane: error: " << printable(message) << '\n';
+        return kExitUsage;
+    };
+    if (plan.reference.readsDescriptor()) {
+        return usageError("standard input cannot be the reference of several genomes; name the reference file");
+    }
+    if (!options.genes.empty()) return usageError("--genes names one gene table; several genomes write one each");
+    GenomeBatchPlan batch;
+    batch.shared = plan;
+    batch.shared.query.format = options.queryFormat;
+    batch.shared.writeScores = options.genomeFiles;
+    batch.shared.writeMatrices = options.genomeFiles && !options.noMatrices;
+    batch.shared.writeSummary = options.genomeFiles;
+    batch.queries = options.queries;
+    if (!options.queryList.empty()) {
+        if (std::string problem = readQueryList(options.queryList, batch.queries); !problem.empty()) {
+            return usageError(problem);
+        }
+    }
+    batch.outputFolder = outputFolder;
+    batch.genomeTable = options.genomeTable.empty() ? outputFolder + options.name + kGenomeTableSuffix
+                                                    : options.genomeTable;
+    batch.threads = options.threads > 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+#if defined(__GLIBC__)
+    // Each genome allocates its buffers (a few MB) and frees them at its end;
+    // glibc would give such blocks back to the system at once, and fault them
+    // in again for the next genome: a tenth of a batch's processor time.
+    // Freed memory is kept for reuse instead, up to 64 MiB; blocks of 32 MiB
+    // and more (a huge record) are still mapped apart.
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+    return runGenomeBatchCommand(batch, options.quiet, host, [&host] { host.clearProgress(); }, out, err);
+}
+
 }  // namespace
 
 int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool showProgress) {
@@ -165,9 +213,11 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
                    "the reference set (highly expressed genes); \"-\" reads standard input")
         ->required()
         ->option_text("FILE");
-    app.add_option("-q,--query", options.query, "the query set; \"-\" reads standard input (not both sides)")
-        ->required()
+    app.add_option("-q,--query", options.queries,
+                   "the query set; \"-\" reads standard input (not both sides). Several files: a batch of genomes, "
+                   "each scored on its own into <stem>_Genes.tsv, and NAME_Genomes.tsv with a row per genome")
         ->option_text("FILE");
+    addGenomeBatchOptions(app, options);
     app.add_option("-o,--output-dir", options.outputDir, "the output folder (default: the current directory)")
         ->option_text("DIR");
     app.add_option("-n,--name", options.name, "the output name (default \"RCA_CAI\")")->option_text("NAME");
@@ -197,9 +247,6 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     app.add_option("--query-format", options.queryFormat, "read the query set as fasta or text, whatever its name")
         ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case))
         ->option_text("fasta|text");
-    app.add_option("--threads", options.threads, "threads that score the genes (default: one per core); the files are the same whatever the number")
-        ->check(CLI::Range(1u, 1024u))
-        ->option_text("N");
     app.add_flag("--quiet", options.quiet, "print no summary");
     app.set_version_flag("--version", std::string("quorvane ") + QUORVANE_VERSION);
 
@@ -216,7 +263,11 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         err << "quorvane: error: " << printable(message) << '\n';
         return kExitUsage;
     };
-    if (options.reference == "-" && options.query == "-") {
+    if (options.queries.empty() && options.queryList.empty()) {
+        return usageError("name the query set with -q (or the genomes with --query-list)");
+    }
+    const bool batch = options.queries.size() > 1 || !options.queryList.empty() || !options.genomeTable.empty();
+    if (!batch && options.reference == "-" && options.queries.front() == "-") {
         return usageError("standard input can feed only one side (--reference or --query)");
     }
 
@@ -254,7 +305,11 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         !problem.empty()) {
         return usageError(problem);
     }
-    if (std::string problem = planSide(options.query, options.queryFormat, "--query-format", plan.query);
+    if (batch) {
+        CommandLineHost host(err, showProgress);
+        return runBatch(options, plan, outputFolder, host, out, err);
+    }
+    if (std::string problem = planSide(options.queries.front(), options.queryFormat, "--query-format", plan.query);
         !problem.empty()) {
         return usageError(problem);
     }

@@ -269,7 +269,7 @@ struct ByteSource::ReadAhead {
     static constexpr std::size_t kBlocks = 4;
     static constexpr std::size_t kBlockSize = 1u << 18;
     struct Block {
-        std::unique_ptr<char[]> bytes = std::make_unique<char[]>(kBlockSize);
+        std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(kBlockSize);
         std::size_t size = 0;
         bool last = false;  // nothing follows: the data ended, or an error
     };
@@ -398,7 +398,7 @@ std::size_t ByteSource::rawRead(char* dest, std::size_t capacity) {
 // Looks at the first bytes to tell gzip from plain data. The bytes read stay
 // in the input buffer and are delivered first.
 bool ByteSource::detect() {
-    input_ = std::make_unique<char[]>(kInputBlock);
+    input_ = std::make_unique_for_overwrite<char[]>(kInputBlock);
     inputBegin_ = inputEnd_ = 0;
     while (inputEnd_ < 2) {
         const std::size_t got = rawRead(input_.get() + inputEnd_, kInputBlock - inputEnd_);

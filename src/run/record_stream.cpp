@@ -172,6 +172,10 @@ StreamOutcome runStream(SequenceInput& input, RunProgress::Stage stage, RunHost&
             while (more) {
                 RecordBatch* batch = exchange.takeFree();
                 if (batch == nullptr) break;
+                // Room for a full batch at once, so that its letters are not
+                // copied again and again as it grows (for every input of a
+                // batch of genomes).
+                batch->letters.reserve(batchLetters + batchLetters / 4);
                 batch->letters.assign(carry);
                 batch->ends.clear();
                 batch->names.clear();

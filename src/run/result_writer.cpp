@@ -35,7 +35,7 @@ mode_t createMode() {
 }  // namespace
 
 ResultWriter::ResultWriter(std::size_t bufferSize)
-    : buffer_(std::make_unique<char[]>(bufferSize)), capacity_(bufferSize) {}
+    : buffer_(std::make_unique_for_overwrite<char[]>(bufferSize)), capacity_(bufferSize) {}
 
 ResultWriter::~ResultWriter() {
     if (fd_ >= 0 && ownsFd_) ::close(fd_);

@@ -215,6 +215,11 @@ struct ScoredBatch {
     std::vector<std::size_t> tailEnds;
     std::string geneRows;
     InputFigures figures;  // of the batch's records alone
+    // Each record's name, composition and scores, for a front end that hears
+    // of every gene (empty otherwise; nothing for a part).
+    std::vector<std::string> names;
+    std::vector<GeneComposition> compositions;
+    std::vector<ScorePair> scores;
 };
 
 unsigned scoringThreads(const RunPlan& plan) {
@@ -223,8 +228,11 @@ unsigned scoringThreads(const RunPlan& plan) {
 }
 
 bool Run::scoreQuery() {
-    ResultWriter* file = openResult(plan_.files.scores);
-    if (file == nullptr) return false;
+    ResultWriter* file = nullptr;
+    if (plan_.writeScores) {
+        file = openResult(plan_.files.scores);
+        if (file == nullptr) return false;
+    }
     ResultWriter* genesFile = nullptr;
     if (plan_.writeGenes) {
         if (plan_.genesDescriptor >= 0) {
@@ -236,7 +244,7 @@ bool Run::scoreQuery() {
             if (genesFile == nullptr) return false;
         }
     }
-    ScoreWriter(model_, *file).writeHeader();
+    if (file != nullptr) ScoreWriter(model_, *file).writeHeader();
     if (genesFile != nullptr) genesFile->write(kGeneTableHeader);
 
     // Records are scored, and their rows made, on several threads a batch at
@@ -246,12 +254,16 @@ bool Run::scoreQuery() {
     std::vector<ScoredBatch> scored(streamSlotCount(threads));
     const GeneCompositionAccumulator composer(code_.aminoAcids());
     const bool writeGenes = genesFile != nullptr;
+    const bool observe = static_cast<bool>(plan_.onGeneScored);
     const auto work = [&](const RecordBatch& batch) {
         ScoredBatch& out = scored[batch.slot];
         out.tails.clear();
         out.tailEnds.clear();
         out.geneRows.clear();
         out.figures = InputFigures();
+        out.names.clear();
+        out.compositions.clear();
+        out.scores.clear();
         for (std::size_t i = 0; i < batch.size(); ++i) {
             if (batch.isPart(i)) {  // added up in file order by `consume`
                 out.tailEnds.push_back(out.tails.size());
@@ -266,11 +278,18 @@ bool Run::scoreQuery() {
             out.tailEnds.push_back(out.tails.size());
             const std::string name = geneName(batch.name(i), batch.firstRecord + i + 1);
             out.figures.addRecord(name, sequence.size(), batch.dropped[i], hasInternalStop(sequence, counts, code_));
-            if (writeGenes) {
+            if (writeGenes || observe) {
                 const GeneComposition composition =
                     composer.compose(counts.plain, sequence.size() / 3, counts.ambiguous);
-                appendGeneRow(out.geneRows,
-                              {name, batch.name(i), sequence.size(), batch.dropped[i].total, &composition, pair});
+                if (writeGenes) {
+                    appendGeneRow(out.geneRows,
+                                  {name, batch.name(i), sequence.size(), batch.dropped[i].total, &composition, pair});
+                }
+                if (observe) {
+                    out.names.push_back(name);
+                    out.compositions.push_back(composition);
+                    out.scores.push_back(pair);
+                }
             }
         }
     };
@@ -282,12 +301,19 @@ bool Run::scoreQuery() {
     const auto consume = [&](const RecordBatch& batch) {
         const ScoredBatch& out = scored[batch.slot];
         std::size_t tailBegin = 0;
+        std::size_t observed = 0;
         for (std::size_t i = 0; i < batch.size(); ++i) {
             const std::string_view sequence = batch.sequence(i);
-            file->write(sequence);
+            if (file != nullptr) file->write(sequence);
             if (!batch.isPart(i)) {
-                file->write(std::string_view(out.tails).substr(tailBegin, out.tailEnds[i] - tailBegin));
+                if (file != nullptr) {
+                    file->write(std::string_view(out.tails).substr(tailBegin, out.tailEnds[i] - tailBegin));
+                }
                 tailBegin = out.tailEnds[i];
+                if (observe) {
+                    plan_.onGeneScored({out.names[observed], out.compositions[observed], out.scores[observed]});
+                    ++observed;
+                }
                 if (plan_.writeVerbose) model_.records.push_back({std::string(batch.name(i)), std::string(sequence)});
                 continue;
             }
@@ -298,17 +324,23 @@ bool Run::scoreQuery() {
             if (i + 1 == batch.size() && batch.lastContinues) break;
             // The record ends here, as the batch's first.
             const ScorePair pair = parts.sums.scores();
-            char tail[kScoreRowTailMaxLength];
-            file->write(std::string_view(tail, formatScoreRowTail(pair, tail)));
+            if (file != nullptr) {
+                char tail[kScoreRowTailMaxLength];
+                file->write(std::string_view(tail, formatScoreRowTail(pair, tail)));
+            }
             const std::string name = geneName(batch.name(i), batch.firstRecord + i + 1);
             report_.query.addRecord(name, parts.length, batch.dropped[i],
                                     hasInternalStop(parts.counts, parts.lastCodon, code_));
-            if (writeGenes) {
+            if (writeGenes || observe) {
                 const GeneComposition composition =
                     composer.compose(parts.counts.plain, parts.length / 3, parts.counts.ambiguous);
-                geneRow.clear();
-                appendGeneRow(geneRow, {name, batch.name(i), parts.length, batch.dropped[i].total, &composition, pair});
-                genesFile->write(geneRow);
+                if (writeGenes) {
+                    geneRow.clear();
+                    appendGeneRow(geneRow,
+                                  {name, batch.name(i), parts.length, batch.dropped[i].total, &composition, pair});
+                    genesFile->write(geneRow);
+                }
+                if (observe) plan_.onGeneScored({name, composition, pair});
             }
             if (plan_.writeVerbose) model_.records.push_back({std::string(batch.name(i)), std::move(parts.letters)});
             parts.clear();
@@ -316,11 +348,11 @@ bool Run::scoreQuery() {
         if (writeGenes) genesFile->write(out.geneRows);
         report_.query.add(out.figures);
         report_.recordsScored += batch.recordsEnded();
-        return !file->failed() && (genesFile == nullptr || !genesFile->failed());
+        return (file == nullptr || !file->failed()) && (genesFile == nullptr || !genesFile->failed());
     };
     const StreamOutcome outcome = streamRecords(*query_, RunProgress::Stage::Query, host_, threads, work, consume);
     if (outcome == StreamOutcome::ReadFailed) return fail(RunFailure::InputFailed, query_->readError());
-    if (!closeResult(*file)) return false;
+    if (file != nullptr && !closeResult(*file)) return false;
     return genesFile == nullptr || closeResult(*genesFile);
 }
 

@@ -14,7 +14,7 @@ std::vector<std::string> RunPlan::filesToWrite() const {
         paths.push_back(files.codonTable);
         paths.push_back(files.baseTable);
     }
-    paths.push_back(files.scores);
+    if (writeScores) paths.push_back(files.scores);
     if (writeGenes && genesDescriptor < 0) paths.push_back(files.genes);
     if (writeVerbose) paths.push_back(files.verbose);
     if (writeSummary) paths.push_back(files.summary);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/sequence_reader.h"
+#include "run/scored_gene.h"
 
 namespace quorvane {
 
@@ -63,11 +64,14 @@ struct RunPlan {
     InputPlan reference;  // unused unless referenceChoice.source is File
     InputPlan query;
     ResultFiles files;
+    bool writeScores = true;    // the score file
     bool writeMatrices = true;  // the codon and base table files
     bool writeVerbose = true;   // the per-codon listing
     bool writeGenes = true;     // the gene table
     int genesDescriptor = -1;   // write the gene table to this open descriptor instead of files.genes
     bool writeSummary = true;   // the run summary
+    // Told about every query gene as it is scored (unset: nobody is).
+    ScoredGeneObserver onGeneScored;
 
     // A reference set in which no codon is counted, or a query set without
     // a record, fails the run instead of giving tables of not-a-numbers.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <unistd.h>
 #include <vector>
 
@@ -18,6 +19,10 @@ namespace {
 // its owner on every ordinary path, only not on a signal.
 constexpr std::size_t kSlots = 256;
 std::array<std::atomic<char*>, kSlots> slots{};
+// Runs on several threads (a batch of genomes) register and forget files at
+// once: forgetting compares the paths held, which another thread must not
+// free meanwhile. The signal handler takes no lock; it only reads the slots.
+std::mutex registryLock;
 
 }  // namespace
 
@@ -25,6 +30,7 @@ void registerTemporaryFile(const std::string& path) {
     char* copy = static_cast<char*>(std::malloc(path.size() + 1));
     if (copy == nullptr) return;
     std::memcpy(copy, path.c_str(), path.size() + 1);
+    const std::lock_guard guard(registryLock);
     for (std::atomic<char*>& slot : slots) {
         char* expected = nullptr;
         if (slot.compare_exchange_strong(expected, copy)) return;
@@ -33,6 +39,7 @@ void registerTemporaryFile(const std::string& path) {
 }
 
 void forgetTemporaryFile(const std::string& path) {
+    const std::lock_guard guard(registryLock);
     for (std::atomic<char*>& slot : slots) {
         char* held = slot.load();
         if (held != nullptr && path == held && slot.compare_exchange_strong(held, nullptr)) {

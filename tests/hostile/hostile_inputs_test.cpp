@@ -100,7 +100,10 @@ TEST(HostileInput, EmptyNulAndBinaryFilesGiveAResultOrOneMessage) {
     ScratchDir dir;
     const std::string self = readFile(QUORVANE_CLI);
     const std::string noise = pseudoRandomBytes(200'000, 7);
-    constexpr int kEither = -1;  // the program file differs from build to build: a result or refused as protein
+    // The program file differs from build to build: a result, refused as
+    // protein, or (read as FASTA) no record at all when no line of it
+    // happens to start with ">".
+    constexpr int kEither = -1;
     const std::string noRecord = ": the query set holds no record";
     const std::string noCodon = ": no codon is counted in the reference set";
     const std::string dropped = "letters that are not nucleotide codes";
@@ -127,10 +130,17 @@ TEST(HostileInput, EmptyNulAndBinaryFilesGiveAResultOrOneMessage) {
         {"noise.fna", noise, {0, {dropped, notWhole, stops}}, {0, {dropped, notWhole, stops}}},
         {"noise.txt", noise, {0, {dropped, notWhole, stops}}, {0, {dropped, notWhole, stops}}},
     };
-    // A result with only printable warnings, or a refusal as protein.
-    const auto expectResultOrProteinRefused = [](const Outcome& run, const std::string& input) {
+    // A result with only printable warnings, a refusal as protein, or a
+    // FASTA file without a header line.
+    const auto expectResultOrProteinRefused = [&](const Outcome& run, const std::string& input) {
         if (run.status == 2) {
             expectOneError(run, 2, {input + ": looks like protein, not DNA"});
+            return;
+        }
+        if (run.status == 1 && input.ends_with(".fna")) {
+            expectOneError(run, 1, {input + ": "});
+            EXPECT_TRUE(run.err.find(noRecord) != std::string::npos || run.err.find(noCodon) != std::string::npos)
+                << run.err;
             return;
         }
         EXPECT_FALSE(run.hung);

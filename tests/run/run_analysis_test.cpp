@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "cai/cai.h"
@@ -12,6 +13,7 @@
 #include "stats/gene_composition.h"
 #include "stats/rca.h"
 #include "naive/naive_rules.h"
+#include "support/printed.h"
 #include "support/test_files.h"
 
 namespace quorvane {
@@ -19,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FakeHost;
+using testing::printed;
 using testing::readFile;
 using testing::filesIn;
 using testing::ScratchDir;
@@ -398,6 +401,37 @@ TEST(GeneTable, NamesEveryGeneAndAgreesWithTheScoreFile) {
         EXPECT_EQ(genes[i][2], std::to_string(records[i - 1].sequence.size())) << i;
         EXPECT_EQ(genes[i][9], scores[i][1]) << i;
         EXPECT_EQ(genes[i][10], scores[i][2]) << i;
+    }
+}
+
+// A front end that gathers figures over the genes hears of every gene, in
+// file order, with the values of its row; a run without the score file
+// writes the others all the same.
+TEST(GeneTable, ObserverHearsEveryRowAndTheScoreFileCanBeLeftOut) {
+    ScratchDir dir;
+    RunPlan plan = filePlan(dir);
+    plan.reference = fileInput(kExamples + "/ecoli_k12_ribosomal.fna");
+    plan.query = fileInput(kExamples + "/ecoli_k12_ribosomal.fna");
+    plan.writeVerbose = false;
+    plan.writeMatrices = false;
+    plan.writeScores = false;
+    std::vector<std::vector<std::string>> heard;
+    const auto shown = [](double value) { return std::isfinite(value) ? printed(value) : std::string("NA"); };
+    plan.onGeneScored = [&](const ScoredGene& gene) {
+        heard.push_back({std::string(gene.name), shown(gene.composition.gc3s), shown(gene.composition.enc),
+                         shown(gene.scores.cai), shown(gene.scores.rca)});
+    };
+    FakeHost host;
+    const RunReport report = runAnalysis(plan, host);
+    ASSERT_TRUE(report.completed);
+    EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"t_Genes.tsv", "t_Summary.json"}));
+    EXPECT_EQ(report.filesWritten, plan.filesToWrite());
+    const auto genes = splitLines(readFile(plan.files.genes), '\t');
+    ASSERT_EQ(heard.size() + 1, genes.size());
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        EXPECT_EQ(heard[i], (std::vector<std::string>{genes[i + 1][0], genes[i + 1][7], genes[i + 1][8],
+                                                      genes[i + 1][9], genes[i + 1][10]}))
+            << i;
     }
 }
 

@@ -1,0 +1,135 @@
+#include "cli/genome_batch_command.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <ostream>
+#include <set>
+#include <sys/stat.h>
+#include <utility>
+
+#include "cli/command_line.h"
+#include "cli/printable.h"
+#include "run/input_format.h"
+
+namespace quorvane {
+
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+    while (!text.empty() && space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && space(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// What is wrong with a genome's path before it is read, or "".
+std::string queryProblem(const std::string& path, bool formatGiven) {
+    if (path == "-") return "standard input cannot be one of several genomes; name the files";
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return path + ": " + std::strerror(errno);
+    if (S_ISDIR(info.st_mode)) return path + ": is a folder, not a sequence file";
+    if (!formatGiven && !formatForFileName(path)) {
+        return path + ": unknown file kind; accepted extensions are " + acceptedExtensions() +
+               " (use --query-format fasta|text to choose the reader)";
+    }
+    return {};
+}
+
+// An input that is also a file the batch writes would be read while it is
+// replaced.
+std::string inputReplacedByBatch(const GenomeBatchPlan& plan) {
+    std::set<std::pair<dev_t, ino_t>> results;
+    std::vector<std::string> paths{plan.genomeTable};
+    for (const std::string& query : plan.queries) {
+        RunPlan run = plan.shared;
+        run.files = resultFilesFor(plan.outputFolder, genomeStem(query));
+        run.writeGenes = true;
+        run.genesDescriptor = -1;
+        for (std::string& path : run.filesToWrite()) paths.push_back(std::move(path));
+    }
+    for (const std::string& path : paths) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) results.emplace(info.st_dev, info.st_ino);
+    }
+    if (results.empty()) return {};
+    std::vector<std::string> inputs = plan.queries;
+    if (plan.shared.referenceChoice.source == ReferenceSource::File) inputs.push_back(plan.shared.reference.path);
+    for (const std::string& input : inputs) {
+        struct stat info {};
+        if (::stat(input.c_str(), &info) == 0 && results.count({info.st_dev, info.st_ino}) > 0) {
+            return input + ": is also a result file of this run; choose another output name or folder";
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string readQueryList(const std::string& listPath, std::vector<std::string>& queries) {
+    std::ifstream list(listPath, std::ios::binary);
+    if (!list) return listPath + ": cannot read the list of genomes: " + std::strerror(errno);
+    for (std::string line; std::getline(list, line);) {
+        const std::string_view path = trimmed(line);
+        if (path.empty() || path.front() == '#') continue;
+        queries.emplace_back(path);
+    }
+    if (list.bad()) return listPath + ": cannot read the list of genomes";
+    return {};
+}
+
+int runGenomeBatchCommand(const GenomeBatchPlan& plan, bool quiet, RunHost& host,
+                          const std::function<void()>& beforePrinting, std::ostream& out, std::ostream& err) {
+    const auto usageError = [&err](const std::string& message) {
+        err << "quorvane: error: " << printable(message) << '\n';
+        return kExitUsage;
+    };
+    if (plan.queries.empty()) return usageError("the list of genomes names no file");
+    std::size_t problems = 0;
+    for (const std::string& query : plan.queries) {
+        const std::string problem = queryProblem(query, plan.shared.query.format.has_value());
+        if (problem.empty()) continue;
+        // Every missing file at once, so that a long list is mended in one go.
+        if (++problems <= 20) err << "quorvane: error: " << printable(problem) << '\n';
+    }
+    if (problems > 20) err << "quorvane: error: ... and " << problems - 20 << " more\n";
+    if (problems > 0) return kExitUsage;
+    if (const std::string problem = sameStemProblem(plan.queries); !problem.empty()) return usageError(problem);
+    if (const std::string problem = inputReplacedByBatch(plan); !problem.empty()) return usageError(problem);
+
+    const GenomeBatchReport report = runGenomeBatch(plan, host, [&](const GenomeOutcome& genome) {
+        beforePrinting();
+        for (const std::string& warning : genome.warnings) {
+            err << "quorvane: warning: " << printable(warning) << '\n';
+        }
+        if (quiet) return;
+        out << printable(genome.row.file) << ": ";
+        if (genome.row.ok()) {
+            out << genome.recordsScored << (genome.recordsScored == 1 ? " gene" : " genes") << " scored, "
+                << printable(resultFilesFor(plan.outputFolder, genomeStem(genome.row.file)).genes);
+            if (genome.filesWritten.size() > 1) {
+                out << " and " << genome.filesWritten.size() - 1 << (genome.filesWritten.size() == 2 ? " more file" : " more files");
+            }
+        } else {
+            out << "failed (" << genome.row.status << ")";
+        }
+        out << '\n';
+    });
+    beforePrinting();
+    if (report.failure == BatchFailure::SameStem) return kExitUsage;
+    if (!quiet && report.genomeTableWritten) {
+        out << report.genomes << (report.genomes == 1 ? " genome, " : " genomes, ") << report.genes
+            << (report.genes == 1 ? " gene" : " genes") << " scored";
+        if (report.genomesFailed > 0) out << ", " << report.genomesFailed << " failed";
+        out << ". Genome table: " << printable(plan.genomeTable) << '\n';
+    }
+    if (report.failure == BatchFailure::GenomesFailed) err << "quorvane: error: " << report.message << '\n';
+    out.flush();
+    if (!out) {
+        err << "quorvane: error: cannot write to standard output\n";
+        return kExitRunFailed;
+    }
+    return report.completed ? kExitSuccess : kExitRunFailed;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "run/genome_batch.h"
+#include "run/run_host.h"
+
+namespace quorvane {
+
+// Adds the genome paths of a list file to `queries`: one path a line, blank
+// lines and lines starting with '#' skipped, white space around a path
+// dropped; a relative path stays relative to the current folder. Returns a
+// message when the file cannot be read, "" otherwise.
+[[nodiscard]] std::string readQueryList(const std::string& listPath, std::vector<std::string>& queries);
+
+// The command line's batch of genomes: refuses, before any work and with
+// exit status 2, a genome read from standard input, a path that is missing,
+// a folder or of an unknown kind, two genomes with the same file names, and
+// an input that is also a result file; then runs the batch and prints one
+// line per genome and a total to `out` (unless `quiet`), warnings to `err`.
+// `beforePrinting` is called before each line (to clear a progress line).
+// Returns 0 when every genome was scored, 1 otherwise.
+[[nodiscard]] int runGenomeBatchCommand(const GenomeBatchPlan& plan, bool quiet, RunHost& host,
+                                        const std::function<void()>& beforePrinting, std::ostream& out,
+                                        std::ostream& err);
+
+}  // namespace quorvane

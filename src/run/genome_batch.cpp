@@ -1,0 +1,300 @@
+#include "run/genome_batch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+#include "run/input_format.h"
+#include "run/result_files.h"
+#include "run/result_writer.h"
+
+namespace quorvane {
+
+namespace {
+
+// A run's messages held back, so that the batch passes them on together
+// and in the order of the genomes; progress goes straight on, one call at
+// a time.
+class GenomeHost final : public RunHost {
+public:
+    GenomeHost(RunHost& host, std::mutex& lock) : host_(host), lock_(lock) {}
+
+    void reportError(const std::string& message) override { held_.push_back({message, {}, {}, false}); }
+    void reportFileError(const std::string& message, const std::string& path, const std::string& reason) override {
+        held_.push_back({message, path, reason, true});
+    }
+    void reportProgress(const RunProgress& progress) override {
+        const std::lock_guard guard(lock_);
+        host_.reportProgress(progress);
+    }
+
+    // Under the batch's lock.
+    void replay() {
+        for (const Held& message : held_) {
+            if (message.file) {
+                host_.reportFileError(message.message, message.path, message.reason);
+            } else {
+                host_.reportError(message.message);
+            }
+        }
+        held_.clear();
+    }
+
+private:
+    struct Held {
+        std::string message;
+        std::string path;
+        std::string reason;
+        bool file;
+    };
+    RunHost& host_;
+    std::mutex& lock_;
+    std::vector<Held> held_;
+};
+
+class SilentHost final : public RunHost {
+public:
+    void reportError(const std::string& /*message*/) override {}
+};
+
+std::string referenceName(const RunPlan& shared) {
+    switch (shared.referenceChoice.source) {
+    case ReferenceSource::Annotation:
+        return "annotation";
+    case ReferenceSource::Iterative:
+        return "iterative";
+    case ReferenceSource::File:
+        break;
+    }
+    return shared.reference.label;
+}
+
+// The reference file's records scored as a query under the weights they
+// make: nothing written, nothing shown. Empty when the run fails (each
+// genome's run then says why).
+std::vector<double> referenceFileCai(const RunPlan& shared) {
+    RunPlan plan = shared;
+    plan.query = shared.reference;
+    plan.writeScores = plan.writeMatrices = plan.writeVerbose = plan.writeGenes = plan.writeSummary = false;
+    plan.threads = 1;
+    plan.genesDescriptor = -1;
+    plan.strict = false;
+    std::vector<double> cai;
+    plan.onGeneScored = [&cai](const ScoredGene& gene) { cai.push_back(gene.scores.cai); };
+    SilentHost silent;
+    const RunReport report = runAnalysis(plan, silent);
+    if (!report.completed) cai.clear();
+    return cai;
+}
+
+class Batch {
+public:
+    Batch(const GenomeBatchPlan& plan, RunHost& host, const GenomeObserver& onGenome)
+        : plan_(plan), host_(host), onGenome_(onGenome), rows_(plan.queries.size()), pending_(plan.queries.size()) {}
+
+    GenomeBatchReport execute();
+
+private:
+    struct Finished {
+        GenomeOutcome outcome;
+        std::unique_ptr<GenomeHost> messages;
+    };
+
+    void work();
+    Finished runGenome(std::size_t index);
+    void finish(Finished done);
+    bool writeGenomeTable();
+
+    const GenomeBatchPlan& plan_;
+    RunHost& host_;
+    const GenomeObserver& onGenome_;
+    std::vector<double> referenceCai_;  // a reference file's genes
+    unsigned scoringThreads_ = 1;       // of each genome's run: the threads no other genome takes
+    std::atomic<std::size_t> next_{0};
+    std::mutex lock_;
+    std::vector<std::string> rows_;  // the genome table's lines, filled in as genomes finish
+    std::vector<std::optional<Finished>> pending_;  // done but not yet told, for lack of an earlier one
+    std::size_t told_ = 0;
+    GenomeBatchReport report_;
+};
+
+Batch::Finished Batch::runGenome(std::size_t index) {
+    const std::string& path = plan_.queries[index];
+    Finished done;
+    done.messages = std::make_unique<GenomeHost>(host_, lock_);
+    GenomeRow& row = done.outcome.row;
+    done.outcome.index = index;
+    row.file = path;
+    try {
+        RunPlan run = plan_.shared;
+        run.query.path = path;
+        run.query.label = path;
+        run.query.descriptor = -1;
+        if (!plan_.shared.query.format) run.query.format = formatForFileName(path);
+        run.files = resultFilesFor(plan_.outputFolder, genomeStem(path));
+        run.writeGenes = true;
+        run.genesDescriptor = -1;
+        run.threads = scoringThreads_;
+        GenomeFigures figures;
+        run.onGeneScored = [&figures](const ScoredGene& gene) { figures.add(gene); };
+        RunReport report = runAnalysis(run, *done.messages);
+        if (report.completed) {
+            row.status = "ok";
+            row.referenceGenes = report.referenceGenes.size();
+            row.reference = referenceName(plan_.shared);
+            row.absentCodons = std::move(report.absentCodons);
+            std::vector<double> referenceCai = plan_.shared.referenceChoice.source == ReferenceSource::File
+                                                   ? referenceCai_
+                                                   : figures.caiOf(report.referenceGenes);
+            figures.fill(row, std::move(referenceCai));
+        } else {
+            row.status = failureWord(report.failure);
+        }
+        done.outcome.recordsScored = report.completed ? report.recordsScored : 0;
+        done.outcome.warnings = std::move(report.warnings);
+        done.outcome.filesWritten = std::move(report.filesWritten);
+    } catch (const std::bad_alloc&) {
+        row = GenomeRow{};
+        row.file = path;
+        row.status = failureWord(RunFailure::OutOfMemory);
+        done.messages->reportError(path + ": out of memory: the genome needs more memory than it may use");
+    }
+    return done;
+}
+
+// Keeps the row, and tells the front end of every genome now done whose
+// predecessors are all told.
+void Batch::finish(Finished done) {
+    const std::lock_guard guard(lock_);
+    const std::size_t index = done.outcome.index;
+    rows_[index] = genomeTableLine(done.outcome.row);
+    pending_[index].emplace(std::move(done));
+    while (told_ < pending_.size() && pending_[told_]) {
+        Finished& ready = *pending_[told_];
+        ready.messages->replay();
+        if (ready.outcome.row.ok()) {
+            report_.genes += ready.outcome.recordsScored;
+        } else {
+            ++report_.genomesFailed;
+        }
+        if (onGenome_) onGenome_(ready.outcome);
+        pending_[told_].reset();
+        ++told_;
+    }
+}
+
+void Batch::work() {
+    for (std::size_t index = next_++; index < plan_.queries.size(); index = next_++) finish(runGenome(index));
+}
+
+bool Batch::writeGenomeTable() {
+    ResultWriter file(1u << 16);
+    if (!file.open(plan_.genomeTable)) {
+        report_.message = std::string(kResultFileNotOpened) + ": " + plan_.genomeTable + ": " + file.error();
+        host_.reportFileError(kResultFileNotOpened, plan_.genomeTable, file.error());
+        return false;
+    }
+    file.write(kGenomeTableHeader);
+    for (const std::string& row : rows_) file.write(row);
+    if (!file.close() || !file.publish()) {
+        report_.message = writeFailureMessage(file);
+        host_.reportError(report_.message);
+        return false;
+    }
+    return true;
+}
+
+GenomeBatchReport Batch::execute() {
+    report_.genomes = plan_.queries.size();
+    if (std::string problem = sameStemProblem(plan_.queries); !problem.empty()) {
+        report_.failure = BatchFailure::SameStem;
+        report_.message = std::move(problem);
+        host_.reportError(report_.message);
+        return report_;
+    }
+    if (plan_.shared.referenceChoice.source == ReferenceSource::File) referenceCai_ = referenceFileCai(plan_.shared);
+
+    const std::size_t wanted = std::clamp<std::size_t>(plan_.threads, 1, std::max<std::size_t>(plan_.queries.size(), 1));
+    scoringThreads_ = static_cast<unsigned>(std::max<std::size_t>(1, plan_.threads / wanted));
+    std::vector<std::thread> workers;
+    for (std::size_t i = 1; i < wanted; ++i) {
+        try {
+            workers.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            break;  // no room for another thread: the ones running share the genomes
+        }
+    }
+    work();
+    for (std::thread& worker : workers) worker.join();
+
+    if (!writeGenomeTable()) {
+        report_.failure = BatchFailure::ResultFailed;
+        return report_;
+    }
+    report_.genomeTableWritten = true;
+    if (report_.genomesFailed > 0) {
+        report_.failure = BatchFailure::GenomesFailed;
+        report_.message = std::to_string(report_.genomesFailed) + " of " + std::to_string(report_.genomes) +
+                          (report_.genomes == 1 ? " genome" : " genomes") + " failed";
+        return report_;
+    }
+    report_.completed = true;
+    return report_;
+}
+
+}  // namespace
+
+std::string genomeStem(std::string_view path) {
+    std::string_view name = path;
+    if (const auto slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+    if (name.ends_with(".gz") || name.ends_with(".GZ")) name.remove_suffix(3);
+    const auto dot = name.rfind('.');
+    if (dot != std::string_view::npos && formatForFileName(std::string(name))) name = name.substr(0, dot);
+    return std::string(name);
+}
+
+std::string sameStemProblem(const std::vector<std::string>& queries) {
+    std::map<std::string, std::size_t> first;
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+        const auto [at, added] = first.emplace(genomeStem(queries[i]), i);
+        if (!added) {
+            return queries[at->second] + " and " + queries[i] + ": both genomes would write the files named \"" +
+                   at->first + "_...\"; rename one, or score them in separate folders";
+        }
+    }
+    return {};
+}
+
+std::string_view failureWord(RunFailure failure) {
+    switch (failure) {
+    case RunFailure::None:
+        return "ok";
+    case RunFailure::InputUnusable:
+        return "unreadable";
+    case RunFailure::InputFailed:
+        return "read_failed";
+    case RunFailure::InputRefused:
+        return "refused";
+    case RunFailure::InputEmpty:
+        return "empty";
+    case RunFailure::OutOfMemory:
+        return "out_of_memory";
+    case RunFailure::ResultFailed:
+        return "write_failed";
+    }
+    return "failed";
+}
+
+GenomeBatchReport runGenomeBatch(const GenomeBatchPlan& plan, RunHost& host, const GenomeObserver& onGenome) {
+    Batch batch(plan, host, onGenome);
+    return batch.execute();
+}
+
+}  // namespace quorvane

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run/scored_gene.h"
+
+namespace quorvane {
+
+inline constexpr const char* kGenomeTableSuffix = "_Genomes.tsv";
+
+// The genome table (NAME_Genomes.tsv): one tab-separated row per genome of a
+// batch, in the order the genomes were given, under one header line; lines
+// end with LF; a figure that is not defined is written "NA", and every figure
+// of a genome that failed is left empty.
+inline constexpr std::string_view kGenomeTableHeader =
+    "file\tstatus\tgenes\treference_genes\treference\tabsent_codons\tabsent_codon_list\t"
+    "cai_median\tcai_mean\trca_median\trca_mean\tenc_median\tgc3s_median\t"
+    "reference_cai_median\tat_reference_cai\n";
+
+// The figures of one genome's row.
+struct GenomeRow {
+    std::string file;    // the query path as given
+    std::string status;  // "ok", or a short word for why the genome failed
+    std::uint64_t genes = 0;
+    std::uint64_t referenceGenes = 0;
+    std::string reference;  // the reference file's path, "annotation" or "iterative"
+    std::vector<std::string> absentCodons;
+    static constexpr double kUndefined = std::numeric_limits<double>::quiet_NaN();
+    double caiMedian = kUndefined;
+    double caiMean = kUndefined;
+    double rcaMedian = kUndefined;
+    double rcaMean = kUndefined;
+    double encMedian = kUndefined;
+    double gc3sMedian = kUndefined;
+    double referenceCaiMedian = kUndefined;
+    double atReferenceCai = kUndefined;  // share of the genes whose CAI reaches referenceCaiMedian
+
+    [[nodiscard]] bool ok() const { return status == "ok"; }
+};
+
+// The row's line, LF included. Numbers as the gene table writes them (six
+// decimals, "NA" when not defined); tabs and line breaks in the paths made
+// spaces.
+[[nodiscard]] std::string genomeTableLine(const GenomeRow& row);
+
+// The median of the defined values (not-a-numbers and infinities left out);
+// the mean of the middle two for an even count; NaN when none is defined.
+// Reorders `values`.
+[[nodiscard]] double medianOf(std::vector<double>& values);
+
+// Gathers the per-gene figures of one genome as its run scores it, for the
+// medians and means of its row. Keeps four numbers per gene, and each gene's
+// name until the reference genes are known.
+class GenomeFigures {
+public:
+    void add(const ScoredGene& gene);
+
+    // The reference genes' CAI, when they are among the genes added (a
+    // reference chosen from the genome itself): the CAI of the genes named
+    // `referenceGenes`, each name taking one gene of that name, first come
+    // first served.
+    [[nodiscard]] std::vector<double> caiOf(const std::vector<std::string>& referenceGenes) const;
+
+    // Fills the genes, medians, means and, from the reference genes' CAI
+    // (`referenceCai`), their median and the share of the genes (with a
+    // defined CAI) whose CAI is at least that median.
+    void fill(GenomeRow& row, std::vector<double> referenceCai);
+
+private:
+    std::vector<std::string> names_;
+    std::vector<double> cai_;
+    std::vector<double> rca_;
+    std::vector<double> enc_;
+    std::vector<double> gc3s_;
+};
+
+}  // namespace quorvane

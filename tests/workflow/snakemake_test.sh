@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The Snakemake workflow leaves the genome table and the gene tables of the
+# one-command batch, byte for byte, on three small genomes cut from the
+# example. Exits 77 (skipped) when snakemake is not installed.
+#
+#   snakemake_test.sh QUORVANE_BINARY SOURCE_ROOT
+set -euo pipefail
+QUORVANE=$1
+ROOT=$2
+command -v snakemake >/dev/null || { echo "snakemake not found: skipped"; exit 77; }
+
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+cd "$WORK"
+mkdir genomes
+# Three genomes of 150 genes each, the second gzip-compressed.
+gzip -dc "$ROOT/examples/ecoli_k12_cds.fna.gz" | awk '
+    /^>/ { n++ }
+    n >= 1 && n <= 150 { print > "genomes/first.fna" }
+    n > 150 && n <= 300 { print > "genomes/second.fasta" }
+    n > 300 && n <= 450 { print > "genomes/third.fna" }'
+gzip genomes/second.fasta
+printf '# three genomes\ngenomes/first.fna\n\ngenomes/second.fasta.gz\ngenomes/third.fna\n' >list.txt
+cp "$ROOT/examples/ecoli_k12_ribosomal.fna" reference.fna
+
+mkdir one
+"$QUORVANE" -r reference.fna --query-list list.txt -o one -n batch --threads 2 --quiet
+
+snakemake -s "$ROOT/workflow/Snakefile" --cores 2 --quiet \
+    --config genomes=list.txt outdir=flow name=batch reference=reference.fna quorvane="$QUORVANE" \
+    >snakemake.log 2>&1 || { cat snakemake.log; exit 1; }
+
+status=0
+for file in batch_Genomes.tsv first_Genes.tsv second_Genes.tsv third_Genes.tsv; do
+    if ! cmp "one/$file" "flow/$file"; then
+        echo "FAIL: flow/$file differs from the one-command run's"
+        status=1
+    fi
+done
+[ "$(wc -l <one/batch_Genomes.tsv)" = 4 ] || { echo "FAIL: the genome table has not 3 rows"; status=1; }
+extra=$(cd flow && ls -A | grep -vxE 'batch_Genomes.tsv|(first|second|third)_Genes.tsv|\.quorvane-genomes' || true)
+[ -z "$extra" ] || { echo "FAIL: unexpected files in the workflow's folder: $extra"; status=1; }
+[ "$status" = 0 ] && echo "workflow: same files as the one-command run"
+exit $status
