@@ -204,6 +204,27 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     app.add_option("-q,--query", options.query, "the query set; \"-\" reads standard input (not both sides)")
         ->required()
         ->option_text("FILE");
+    const std::map<std::string, ReferenceSource> sources{{"annotation", ReferenceSource::Annotation},
+                                                         {"iterative", ReferenceSource::Iterative}};
+    app.add_option("--auto-reference", options.autoReference,
+                   "instead of -r, take the reference set from the query set: its ribosomal proteins by their "
+                   "FASTA headers (annotation), or its top genes by CAI, round after round (iterative)")
+        ->transform(CLI::CheckedTransformer(sources, CLI::ignore_case))
+        ->option_text("annotation|iterative");
+    app.add_flag("--elongation-factors", options.elongationFactors,
+                 "with --auto-reference annotation: take the elongation factors Tu, Ts and G as well");
+    app.add_option("--iterative-fraction", options.iterativeFraction,
+                   "with --auto-reference iterative: the share of the genes each round keeps (above 0, at most 1; "
+                   "default 0.01, and never fewer than 20 genes)")
+        ->check([](const std::string& text) -> std::string {
+            double value = 0.0;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (error != std::errc() || end != text.data() + text.size() || !(value > 0.0 && value <= 1.0)) {
+                return "the iterative fraction must be a number above 0 and at most 1, not " + text;
+            }
+            return {};
+        })
+        ->option_text("F");
     app.add_option("-o,--output-dir", options.outputDir, "the output folder (default: the current directory)")
         ->option_text("DIR");
     app.add_option("-n,--name", options.name, "the output name (default \"RCA_CAI\")")->option_text("NAME");
@@ -233,27 +254,6 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     app.add_option("--query-format", options.queryFormat, "read the query set as fasta or text, whatever its name")
         ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case))
         ->option_text("fasta|text");
-    const std::map<std::string, ReferenceSource> sources{{"annotation", ReferenceSource::Annotation},
-                                                         {"iterative", ReferenceSource::Iterative}};
-    app.add_option("--auto-reference", options.autoReference,
-                   "instead of -r, take the reference set from the query set: its ribosomal proteins by their "
-                   "FASTA headers (annotation), or its top genes by CAI, round after round (iterative)")
-        ->transform(CLI::CheckedTransformer(sources, CLI::ignore_case))
-        ->option_text("annotation|iterative");
-    app.add_flag("--elongation-factors", options.elongationFactors,
-                 "with --auto-reference annotation: take the elongation factors Tu, Ts and G as well");
-    app.add_option("--iterative-fraction", options.iterativeFraction,
-                   "with --auto-reference iterative: the share of the genes each round keeps (above 0, at most 1; "
-                   "default 0.01, and never fewer than 20 genes)")
-        ->check([](const std::string& text) -> std::string {
-            double value = 0.0;
-            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-            if (error != std::errc() || end != text.data() + text.size() || !(value > 0.0 && value <= 1.0)) {
-                return "the iterative fraction must be a number above 0 and at most 1, not " + text;
-            }
-            return {};
-        })
-        ->option_text("F");
     app.add_flag("--quiet", options.quiet, "print no summary");
     app.set_version_flag("--version", std::string("quorvane ") + QUORVANE_VERSION);
 

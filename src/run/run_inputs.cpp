@@ -74,11 +74,16 @@ ResolvedInputs::~ResolvedInputs() {
 std::unique_ptr<ResolvedInputs> resolveRunInputs(RunInputs& inputs, RunHost& host) {
     auto resolved = std::make_unique<ResolvedInputs>();
     RunPlan& plan = resolved->plan;
-    if (!resolveSide(inputs, InputSide::Reference, *resolved, plan.reference, host)) return nullptr;
+    plan.referenceChoice.source = inputs.referenceSource;
+    if (inputs.referenceSource == ReferenceSource::File &&
+        !resolveSide(inputs, InputSide::Reference, *resolved, plan.reference, host)) {
+        return nullptr;
+    }
     if (!resolveSide(inputs, InputSide::Query, *resolved, plan.query, host)) return nullptr;
     plan.files = resultFilesFor(inputs.outputFolder, inputs.outputName);
     plan.writeMatrices = inputs.logMatrices;
     plan.writeVerbose = inputs.logVerbose;
+    plan.geneticCode = inputs.geneticCode;
     return resolved;
 }
 

@@ -48,6 +48,34 @@ TEST(RunInputs, NamedFilesBecomeAPlanWithEveryResultPath) {
     EXPECT_TRUE(resolved->temporaryFiles.empty());
 }
 
+// A reference set taken from the query needs no reference side, whatever
+// the reference fields hold; the query side is checked as ever. The genetic
+// code goes into the plan.
+TEST(RunInputs, AReferenceFromTheQueryNeedsNoReferenceSide) {
+    for (const ReferenceSource source : {ReferenceSource::Annotation, ReferenceSource::Iterative}) {
+        ScratchDir dir;
+        RunInputs inputs = fileInputs(dir);
+        inputs.referenceSource = source;
+        inputs.referenceFile.clear();
+        inputs.referenceText = ">pasted but not used\nATG\n";
+        inputs.geneticCode = 11;
+        FakeHost host;
+        const auto resolved = resolveRunInputs(inputs, host);
+        ASSERT_TRUE(resolved);
+        EXPECT_TRUE(host.errors.empty());
+        EXPECT_EQ(resolved->plan.referenceChoice.source, source);
+        EXPECT_TRUE(resolved->plan.reference.path.empty());
+        EXPECT_EQ(resolved->plan.query.path, inputs.queryFile);
+        EXPECT_EQ(resolved->plan.geneticCode, 11);
+        EXPECT_TRUE(resolved->temporaryFiles.empty());
+
+        inputs.queryFile.clear();
+        EXPECT_FALSE(resolveRunInputs(inputs, host));
+        EXPECT_EQ(host.errors, std::vector<std::string>{"Enter the Sequence File"});
+        EXPECT_TRUE(fs::is_empty(dir.path()));
+    }
+}
+
 TEST(RunInputs, EachSideIsCheckedInOrderWithOneMessage) {
     struct Case {
         const char* what;
