@@ -279,7 +279,7 @@ bool Run::referenceFromQuery() {
                               std::to_string(records) + " records have a header that names a ribosomal protein" +
                               (choice.elongationFactors ? " or elongation factor" : "") + ", fewer than the " +
                               std::to_string(kMinimumReferenceGenes) +
-                              " a reference set needs; give one with -r instead. Looked for:";
+                              " a reference set needs: give a reference file instead. Looked for:";
         for (const std::string& pattern : patterns) message += " " + pattern + ";";
         message.back() = '.';
         return fail(RunFailure::InputEmpty, message);

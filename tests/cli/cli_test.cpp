@@ -561,7 +561,7 @@ TEST(CommandLine, AutoReferenceWithTooFewAnnotatedGenesFails) {
     const std::vector<std::string> err = linesOf(run.err);
     ASSERT_EQ(err.size(), 1u) << run.err;
     EXPECT_EQ(err[0].rfind("quorvane: error: " + kQuery + ": 0 of 5 records have a header that names a ribosomal "
-                           "protein, fewer than the 20 a reference set needs; give one with -r instead. Looked for: ",
+                           "protein, fewer than the 20 a reference set needs: give a reference file instead. Looked for: ",
                            0),
               0u)
         << err[0];
