@@ -328,7 +328,8 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
                !problem.empty()) {
         return usageError(problem);
     }
-    if (std::string problem = planSide(options.query, options.queryFormat, "--query-format", InputSide::Query, plan.query);
+    if (std::string problem =
+            planSide(options.query, options.queryFormat, "--query-format", InputSide::Query, plan.query);
         !problem.empty()) {
         return usageError(problem);
     }

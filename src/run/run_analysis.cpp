@@ -130,6 +130,12 @@ bool hasInternalStop(std::string_view sequence, const CodonCounts& counts, const
     return stops > (last >= 0 && ((stopMask >> last) & 1u) ? 1u : 0u);
 }
 
+// The message that refuses an input of protein sequences.
+std::string proteinRefusal(const InputFigures& figures) {
+    return figures.label + ": looks like protein, not DNA (the first such record: " + figures.protein.first +
+           "); give protein-coding DNA";
+}
+
 void countCodons(std::string_view sequence, CodonCounts& counts) {
     for (std::size_t p = 0; p + 3 <= sequence.size(); p += 3) {
         const CodonIndex index = plainCodonIndex(sequence.data() + p);
@@ -217,7 +223,8 @@ bool Run::referenceFromQuery() {
     std::vector<std::string> patterns;
     std::vector<std::size_t> chosen;  // record indices in the query set
     std::size_t records = 0;
-    InputFigures seen;
+    InputFigures seen;  // to refuse protein before choosing from it
+    seen.label = report_.query.label;
     std::vector<std::string> headers;
     const StreamOutcome outcome =
         streamRecords(*query_, RunProgress::Stage::Reference, host_, [&](const RecordBatch& batch) {
@@ -244,10 +251,7 @@ bool Run::referenceFromQuery() {
             return true;
         });
     if (outcome == StreamOutcome::ReadFailed) return fail(RunFailure::InputFailed, query_->readError());
-    if (seen.likelyProtein()) {
-        return fail(RunFailure::InputRefused, report_.query.label + ": looks like protein, not DNA (the first such record: " +
-                                                  seen.protein.first + "); give protein-coding DNA");
-    }
+    if (seen.likelyProtein()) return fail(RunFailure::InputRefused, proteinRefusal(seen));
     if (records == 0) {
         return fail(RunFailure::InputEmpty,
                     report_.query.label + ": the query set holds no record to choose a reference set from");
@@ -318,8 +322,7 @@ bool Run::finishReference(const ReferenceTally& tally) {
         }
     }
     if (report_.reference.likelyProtein()) {
-        return fail(RunFailure::InputRefused, report_.reference.label + ": looks like protein, not DNA (the first such record: " +
-                                                  report_.reference.protein.first + "); give protein-coding DNA");
+        return fail(RunFailure::InputRefused, proteinRefusal(report_.reference));
     }
     if (plan_.requireUsableSets && tally.codonCount() == 0) {
         return fail(RunFailure::InputEmpty, report_.reference.label +
@@ -419,8 +422,7 @@ bool Run::scoreQuery() {
 // gathered (failing a strict run).
 bool Run::checkInputs() {
     if (report_.query.likelyProtein()) {
-        return fail(RunFailure::InputRefused, report_.query.label + ": looks like protein, not DNA (the first such record: " +
-                                                  report_.query.protein.first + "); give protein-coding DNA");
+        return fail(RunFailure::InputRefused, proteinRefusal(report_.query));
     }
     // Plain text reads as one record at least: records with nothing in them
     // (an empty file, only white space) are no record either.
@@ -435,7 +437,8 @@ bool Run::checkInputs() {
     }
     if (report_.query.records == 0) report_.warnings.push_back("query set " + report_.query.label + ": no record");
     for (auto [side, figures] : {std::pair{"reference set", &report_.reference}, std::pair{"query set", &report_.query}}) {
-        // A reference set taken from the query holds nothing the query's own warnings do not say.
+        // A reference set taken from the query holds nothing that the
+        // query's own warnings do not say.
         if (figures == &report_.reference && plan_.referenceChoice.source != ReferenceSource::File) continue;
         for (std::string& line : figures->warnings(side)) report_.warnings.push_back(std::move(line));
     }

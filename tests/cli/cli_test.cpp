@@ -525,7 +525,9 @@ TEST(CommandLine, AutoReferenceFromTheAnnotation) {
         std::vector<std::string> expected;
         std::string line;
     } cases[] = {
-        {{}, ribosomalProteins, "Scored 4140 genes against 55 reference genes taken from the annotation (ribosomal proteins)."},
+        {{},
+         ribosomalProteins,
+         "Scored 4140 genes against 55 reference genes taken from the annotation (ribosomal proteins)."},
         {{"--elongation-factors"}, headerNames(bundledText),
          "Scored 4140 genes against 59 reference genes taken from the annotation (ribosomal proteins and elongation "
          "factors Tu, Ts and G)."},
@@ -533,7 +535,8 @@ TEST(CommandLine, AutoReferenceFromTheAnnotation) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         ScratchDir dir;
-        std::vector<std::string> args = {"--auto-reference", "annotation", "-q", kGenomeFile, "-o", dir.path(), "-n", "t"};
+        std::vector<std::string> args = {"--auto-reference", "annotation", "-q", kGenomeFile,
+                                         "-o", dir.path(), "-n", "t"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         const ProcessResult run = quorvane(args);
         ASSERT_EQ(run.status, 0) << run.err;
@@ -608,7 +611,8 @@ TEST(CommandLine, AutoReferenceUsageErrors) {
         {{"--auto-reference", "iterative", "--iterative-fraction", "0", "-q", kQuery}, "above 0 and at most 1"},
         {{"--auto-reference", "iterative", "--iterative-fraction", "1.5", "-q", kQuery}, "above 0 and at most 1"},
         {{"--auto-reference", "iterative", "--iterative-fraction", "x", "-q", kQuery}, "above 0 and at most 1"},
-        {{"--auto-reference", "iterative", "--reference-format", "fasta", "-q", kQuery}, "--reference-format goes with -r"},
+        {{"--auto-reference", "iterative", "--reference-format", "fasta", "-q", kQuery},
+         "--reference-format goes with -r"},
     };
     for (const auto& c : cases) {
         ScratchDir dir;
@@ -629,7 +633,8 @@ TEST(CommandLine, AutoReferenceUsageErrors) {
 TEST(CommandLine, CodonUsageTableAsTheReference) {
     ScratchDir dir;
     const std::string checkedIn = kFixtures + "ecoli_ribosomal.cut";
-    ASSERT_EQ(quorvane({"-r", kBundledReference, "-q", kGenomeFile, "-o", dir.path(), "-n", "seq", "--quiet"}).status, 0);
+    ASSERT_EQ(quorvane({"-r", kBundledReference, "-q", kGenomeFile, "-o", dir.path(), "-n", "seq", "--quiet"}).status,
+              0);
     std::vector<std::pair<std::string, std::vector<std::string>>> routes = {
         {"fixture", {"-r", checkedIn}},
         {"named .txt", {"-r", writeFile(dir.file("table.txt"), readFile(checkedIn))}},

@@ -370,11 +370,10 @@ TEST(ReferenceFromQuery, AnnotationTakesTheRibosomalProteinsAndOptionallyTheElon
         ::close(fd);
         ASSERT_TRUE(keptReport.completed);
         EXPECT_EQ(keptReport.referenceGenes, report.referenceGenes);
-        for (const char* suffix : {"_CodonFreq.csv", "_BaseFreq.csv", "_Output.csv", "_Genes.tsv"}) {
-            EXPECT_EQ(readFile(dir.file(std::string("file") + suffix)), readFile(dir.file(std::string("auto") + suffix)))
-                << suffix;
-            EXPECT_EQ(readFile(dir.file(std::string("kept") + suffix)), readFile(dir.file(std::string("auto") + suffix)))
-                << suffix;
+        for (const std::string suffix : {"_CodonFreq.csv", "_BaseFreq.csv", "_Output.csv", "_Genes.tsv"}) {
+            const std::string chosen = readFile(dir.file("auto" + suffix));
+            EXPECT_EQ(readFile(dir.file("file" + suffix)), chosen) << suffix;
+            EXPECT_EQ(readFile(dir.file("kept" + suffix)), chosen) << suffix;
         }
     }
 }
