@@ -32,6 +32,14 @@ SideFields fieldsOf(RunInputs& inputs, InputSide side) {
 
 bool resolveSide(RunInputs& inputs, InputSide side, ResolvedInputs& resolved, InputPlan& plan, RunHost& host) {
     const SideFields fields = fieldsOf(inputs, side);
+    if (!fields.file.empty() && side == InputSide::Reference &&
+        (fields.extension == "cut" || fields.extension == "CUT")) {
+        // A codon usage table as EMBOSS cusp names it.
+        plan.path = fields.file;
+        plan.label = fields.file;
+        plan.codonUsageTable = true;
+        return true;
+    }
     if (!fields.file.empty()) {
         const std::optional<SequenceFormat> format = readerForRecordedExtension(fields.extension, fields.file);
         if (!format) {

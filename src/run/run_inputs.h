@@ -55,7 +55,9 @@ public:
 // text and is read by the reader of its recorded extension (a file that
 // cannot be opened reads as an empty set); pasted text is saved to a
 // temporary file and its side's extension field set to "fas" or "txt". A
-// reference set taken from the query needs no reference side.
+// reference file with the extension "cut" (or "CUT") is a codon usage table
+// as EMBOSS cusp writes it. A reference set taken from the query needs no
+// reference side.
 // Returns null after reporting exactly one message through `host`.
 [[nodiscard]] std::unique_ptr<ResolvedInputs> resolveRunInputs(RunInputs& inputs, RunHost& host);
 

@@ -76,6 +76,47 @@ TEST(RunInputs, AReferenceFromTheQueryNeedsNoReferenceSide) {
     }
 }
 
+// A reference file recorded as "cut" is read as a codon usage table, and
+// gives the run of the sequences it was made from, as the same table pasted
+// does; only the reference side takes one.
+TEST(RunInputs, ACutReferenceIsACodonUsageTable) {
+    ScratchDir dir;
+    RunInputs inputs = fileInputs(dir);
+    inputs.referenceFile = kFixtures + "ecoli_ribosomal.cut";
+    inputs.referenceExtension = "cut";
+    inputs.logVerbose = false;
+    FakeHost host;
+    const auto resolved = resolveRunInputs(inputs, host);
+    ASSERT_TRUE(resolved);
+    EXPECT_TRUE(resolved->plan.reference.codonUsageTable);
+    const RunReport table = runAnalysis(resolved->plan, host);
+    ASSERT_TRUE(table.completed);
+    EXPECT_TRUE(table.referenceFromTable);
+    const std::string scores = readFile(resolved->plan.files.scores);
+
+    inputs.referenceFile = std::string(QUORVANE_EXAMPLES) + "/ecoli_k12_ribosomal.fna";
+    inputs.referenceExtension = "fna";
+    const auto sequences = resolveRunInputs(inputs, host);
+    ASSERT_TRUE(sequences);
+    ASSERT_TRUE(runAnalysis(sequences->plan, host).completed);
+    EXPECT_EQ(readFile(sequences->plan.files.scores), scores);
+
+    // Pasted, a table is known by its first lines.
+    inputs.referenceFile.clear();
+    inputs.referenceText = readFile(kFixtures + "ecoli_ribosomal.cut");
+    const auto pasted = resolveRunInputs(inputs, host);
+    ASSERT_TRUE(pasted);
+    const RunReport pastedRun = runAnalysis(pasted->plan, host);
+    ASSERT_TRUE(pastedRun.completed);
+    EXPECT_TRUE(pastedRun.referenceFromTable);
+    EXPECT_EQ(readFile(pasted->plan.files.scores), scores);
+
+    inputs.queryFile = kFixtures + "ecoli_ribosomal.cut";
+    inputs.queryExtension = "cut";
+    EXPECT_FALSE(resolveRunInputs(inputs, host));
+    EXPECT_EQ(host.errors, std::vector<std::string>{"Enter the Correct Sequence File"});
+}
+
 TEST(RunInputs, EachSideIsCheckedInOrderWithOneMessage) {
     struct Case {
         const char* what;
