@@ -31,6 +31,21 @@ using namespace quorvane::fuzz;
 const std::vector<std::pair<std::string, std::string>>& fixtures() {
     static const std::vector<std::pair<std::string, std::string>> files = [] {
         const std::string fasta = ">a one\nATGGCAGCCGCGGCTAAAGAA\n>b\nTTTRRRNNNgcnTAA\n>\n";
+        // A codon usage table as cusp writes one, each codon counted once.
+        std::string table = "#CdsCount: 1\n\n#Coding GC 50.00%\n\n#Codon AA Fraction Frequency Number\n";
+        for (const char* first = "ACGT"; *first != '\0'; ++first) {
+            for (const char* second = "ACGT"; *second != '\0'; ++second) {
+                for (const char* third = "ACGT"; *third != '\0'; ++third) {
+                    table += std::string{*first, *second, *third} + "    X     0.500    15.625      1\n";
+                }
+            }
+        }
+        // Twenty records whose headers name ribosomal proteins.
+        std::string ribosomal;
+        for (int i = 1; i <= 20; ++i) {
+            ribosomal += ">r" + std::to_string(i) + " rpl" + std::string(1, static_cast<char>('A' + i % 26)) +
+                         " 50S ribosomal protein L" + std::to_string(i) + "\nATGGCTGCAAAAGAACTGTAA\n";
+        }
         return std::vector<std::pair<std::string, std::string>>{
             {"ref.fna", ">r1\nATGGCTGCAGCGGCCAAAGAACTGCTTTAA\n>r2 x\nATGCGTCGCAGAAAAGGCNNNTAG\n"},
             {"q.fna", fasta},
@@ -46,6 +61,8 @@ const std::vector<std::pair<std::string, std::string>>& fixtures() {
             {"gaps.fna", ">clean\nATGGCAGCC\n>gapped\nATG---GCAGCCTAAGGG\n"},
             {"bom.fna", "\xEF\xBB\xBF>u\nAUGGCAGCCGCGUAA\n"},
             {"q.list", "# genomes\nq.fna\n\nbom.fna\n  gaps.fna\n"},
+            {"t.cut", table},
+            {"ribo.fna", ribosomal},
         };
     }();
     return files;

@@ -1,6 +1,7 @@
 #include "app/quorvane_dlg.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -8,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <algorithm>
@@ -24,6 +26,7 @@
 #include "output/modal_presenter.h"
 #include "output/output_dialog.h"
 #include "run/run_analysis.h"
+#include "stats/genetic_code.h"
 
 namespace quorvane {
 
@@ -195,6 +198,61 @@ void CQuorvaneDlg::createControls() {
     connect(m_aboutAction, &QAction::triggered, this, &CQuorvaneDlg::OnAbout);
     addAction(m_aboutAction);
     setContextMenuPolicy(Qt::ActionsContextMenu);
+    createMenuItems();
+}
+
+// The genetic code and where the reference set comes from are chosen in the
+// context menu, before "About", so that the dialog's controls stay as they are.
+void CQuorvaneDlg::createMenuItems() {
+    m_geneticCodeMenu = new QMenu(QStringLiteral("Genetic code"), this);
+    m_geneticCodeMenu->setObjectName(QStringLiteral("geneticCodeMenu"));
+    auto* codes = new QActionGroup(this);
+    for (const GeneticCode& code : geneticCodes()) {
+        const QString name = QString::fromUtf8(code.name().data(), static_cast<qsizetype>(code.name().size()));
+        QAction* item = m_geneticCodeMenu->addAction(QStringLiteral("%1. %2").arg(code.id()).arg(name));
+        item->setObjectName(QStringLiteral("geneticCode%1").arg(code.id()));
+        item->setCheckable(true);
+        item->setChecked(code.id() == m_inputs.geneticCode);
+        item->setData(code.id());
+        codes->addAction(item);
+    }
+    connect(codes, &QActionGroup::triggered, this,
+            [this](QAction* item) { m_inputs.geneticCode = item->data().toInt(); });
+
+    auto* sources = new QActionGroup(this);
+    sources->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    const auto sourceItem = [&](const char* name, const QString& text, const QString& tip) {
+        auto* item = new QAction(text, this);
+        item->setObjectName(QLatin1String(name));
+        item->setCheckable(true);
+        item->setToolTip(tip);
+        sources->addAction(item);
+        return item;
+    };
+    m_annotationReferenceAction =
+        sourceItem("annotationReferenceAction", QStringLiteral("Reference from annotation"),
+                   QStringLiteral("Take the query's ribosomal protein genes, named in its FASTA headers, as the "
+                                  "reference set."));
+    m_iterativeReferenceAction =
+        sourceItem("iterativeReferenceAction", QStringLiteral("Reference by iteration"),
+                   QStringLiteral("Take the query's top genes by CAI, round after round, as the reference set."));
+    connect(sources, &QActionGroup::triggered, this, &CQuorvaneDlg::referenceSourceChosen);
+
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
+    insertActions(m_aboutAction, {m_geneticCodeMenu->menuAction(), m_annotationReferenceAction,
+                                  m_iterativeReferenceAction, separator});
+}
+
+void CQuorvaneDlg::referenceSourceChosen() {
+    m_inputs.referenceSource = m_annotationReferenceAction->isChecked() ? ReferenceSource::Annotation
+                               : m_iterativeReferenceAction->isChecked() ? ReferenceSource::Iterative
+                                                                         : ReferenceSource::File;
+    const bool fromFile = m_inputs.referenceSource == ReferenceSource::File;
+    for (QWidget* control : std::initializer_list<QWidget*>{m_referenceFileEdit, m_referenceTextEdit,
+                                                            m_browseReferenceButton}) {
+        control->setEnabled(fromFile);
+    }
 }
 
 void CQuorvaneDlg::OnInitDialog() {
@@ -340,7 +398,8 @@ void CQuorvaneDlg::OnCompute() {
     if (report.completed) {
         QStringList referenceGenes;
         for (const std::string& name : report.referenceGenes) referenceGenes << QString::fromStdString(name);
-        showRunResults(resolved->plan.files.scores, resolved->plan.files.genes, referenceGenes);
+        showRunResults(resolved->plan.files.scores, resolved->plan.files.genes, referenceGenes,
+                       resolved->plan.geneticCode);
         QStringList warnings;
         for (const std::string& line : report.warnings) warnings << QString::fromStdString(line);
         showRunWarnings(warnings);
@@ -361,9 +420,10 @@ void CQuorvaneDlg::showRunError(const std::string& message) {
 }
 
 void CQuorvaneDlg::showRunResults(const std::string& scoreFile, const std::string& geneTableFile,
-                                  const QStringList& referenceGenes) {
+                                  const QStringList& referenceGenes, int geneticCode) {
     COutput output(scoreFile, geneTableFile, m_presenter, this);
     output.setReferenceGenes(referenceGenes);
+    output.setGeneticCode(geneticCode);
     m_presenter.runModal(output);
 }
 

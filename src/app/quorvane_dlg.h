@@ -10,7 +10,9 @@
 #include "run/run_inputs.h"
 
 class QAction;
+class QActionGroup;
 class QCheckBox;
+class QMenu;
 class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -40,6 +42,14 @@ public:
     [[nodiscard]] bool outputFolderFromQuery() const { return m_outputFolderFromQuery; }
     [[nodiscard]] bool isRunning() const { return m_running; }
     [[nodiscard]] QAction* aboutAction() const { return m_aboutAction; }
+    // The context menu's "Genetic code" submenu: one checkable item per NCBI
+    // translation table, the standard code checked at first.
+    [[nodiscard]] QMenu* geneticCodeMenu() const { return m_geneticCodeMenu; }
+    // The context menu's "Reference from annotation" and "Reference by
+    // iteration": at most one checked; while one is, the reference set comes
+    // from the query set and the reference box is neither read nor needed.
+    [[nodiscard]] QAction* annotationReferenceAction() const { return m_annotationReferenceAction; }
+    [[nodiscard]] QAction* iterativeReferenceAction() const { return m_iterativeReferenceAction; }
 
     // true: the controls are read into the run inputs; false: the controls
     // show the run inputs.
@@ -71,6 +81,8 @@ private:
     friend class DialogRunHost;
 
     void createControls();
+    void createMenuItems();
+    void referenceSourceChosen();
     void OnInitDialog();
     void DoDataExchange(bool saveAndValidate);
     void browseForFile(InputSide side);
@@ -80,7 +92,7 @@ private:
     // The output window over the score file and, beside it, the gene table;
     // `referenceGenes` are marked in its charts.
     void showRunResults(const std::string& scoreFile, const std::string& geneTableFile,
-                        const QStringList& referenceGenes = {});
+                        const QStringList& referenceGenes = {}, int geneticCode = 1);
     void showRunProgress(const RunProgress& progress);
     void beginBusy();
     void endBusy();
@@ -113,6 +125,9 @@ private:
     QGroupBox* m_processGroup = nullptr;
     QFont m_groupFont;
     QAction* m_aboutAction = nullptr;
+    QMenu* m_geneticCodeMenu = nullptr;
+    QAction* m_annotationReferenceAction = nullptr;
+    QAction* m_iterativeReferenceAction = nullptr;
     RunProgressDialog* m_progress = nullptr;
 };
 

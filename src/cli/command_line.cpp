@@ -94,12 +94,28 @@ struct Options {
     std::string genes;
     std::optional<SequenceFormat> referenceFormat;
     std::optional<SequenceFormat> queryFormat;
+    std::optional<ReferenceSource> autoReference;
+    bool elongationFactors = false;
+    double iterativeFraction = ReferenceChoice{}.iterativeFraction;
 };
 
+// A codon usage table by its name: ".cut", as EMBOSS names cusp's output.
+bool codonUsageTableName(std::string path) {
+    if (path.size() > 3 && path.ends_with(".gz")) path.resize(path.size() - 3);
+    return path.size() > 4 && (path.ends_with(".cut") || path.ends_with(".CUT"));
+}
+
 // One side of the plan; returns an error message, or "" when the side is
-// usable. Whether the file opens is the run's to find out.
+// usable. Whether the file opens is the run's to find out. The reference
+// side also takes a codon usage table.
 std::string planSide(const std::string& path, std::optional<SequenceFormat> format, const char* option,
-                     InputPlan& plan) {
+                     InputSide side, InputPlan& plan) {
+    if (!format && side == InputSide::Reference && codonUsageTableName(path)) {
+        plan.path = path;
+        plan.label = path;
+        plan.codonUsageTable = true;
+        return {};
+    }
     if (path == "-") {
         plan.descriptor = STDIN_FILENO;
         plan.label = "standard input";
@@ -199,6 +215,27 @@ int runBatch(const Options& options, const RunPlan& plan, const std::string& out
     return runGenomeBatchCommand(batch, options.quiet, host, [&host] { host.clearProgress(); }, out, err);
 }
 
+// How the reference set was chosen, for the summary line; nothing for a
+// reference file of sequences, as ever.
+std::string referenceClause(const RunPlan& plan, const RunReport& report) {
+    const std::size_t genes = report.referenceGenes.size();
+    const std::string count = std::to_string(genes) + (genes == 1 ? " reference gene" : " reference genes");
+    switch (report.referenceSource) {
+    case ReferenceSource::File:
+        if (!report.referenceFromTable) return {};
+        return " against the codon usage table " + printable(report.reference.label) + " (" +
+               std::to_string(report.reference.codons) + " codons)";
+    case ReferenceSource::Annotation:
+        return " against " + count + " taken from the annotation (ribosomal proteins" +
+               (plan.referenceChoice.elongationFactors ? " and elongation factors Tu, Ts and G)" : ")");
+    case ReferenceSource::Iterative:
+        return " against " + count + " found by iteration (" + std::to_string(report.referenceRounds) +
+               (report.referenceRounds == 1 ? " round, " : " rounds, ") +
+               (report.referenceConverged ? "converged)" : "stopped before converging)");
+    }
+    return {};
+}
+
 }  // namespace
 
 int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool showProgress) {
@@ -210,14 +247,35 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     const std::map<std::string, SequenceFormat> formats{{"fasta", SequenceFormat::Fasta},
                                                         {"text", SequenceFormat::Text}};
     app.add_option("-r,--reference", options.reference,
-                   "the reference set (highly expressed genes); \"-\" reads standard input")
-        ->required()
+                   "the reference set (highly expressed genes), as sequences or as a codon usage table as "
+                   "EMBOSS cusp writes it (.cut); \"-\" reads standard input")
         ->option_text("FILE");
     app.add_option("-q,--query", options.queries,
                    "the query set; \"-\" reads standard input (not both sides). Several files: a batch of genomes, "
                    "each scored on its own into <stem>_Genes.tsv, and NAME_Genomes.tsv with a row per genome")
         ->option_text("FILE");
     addGenomeBatchOptions(app, options);
+    const std::map<std::string, ReferenceSource> sources{{"annotation", ReferenceSource::Annotation},
+                                                         {"iterative", ReferenceSource::Iterative}};
+    app.add_option("--auto-reference", options.autoReference,
+                   "instead of -r, take the reference set from the query set: its ribosomal proteins by their "
+                   "FASTA headers (annotation), or its top genes by CAI, round after round (iterative)")
+        ->transform(CLI::CheckedTransformer(sources, CLI::ignore_case))
+        ->option_text("annotation|iterative");
+    app.add_flag("--elongation-factors", options.elongationFactors,
+                 "with --auto-reference annotation: take the elongation factors Tu, Ts and G as well");
+    app.add_option("--iterative-fraction", options.iterativeFraction,
+                   "with --auto-reference iterative: the share of the genes each round keeps (above 0, at most 1; "
+                   "default 0.01, and never fewer than 20 genes)")
+        ->check([](const std::string& text) -> std::string {
+            double value = 0.0;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (error != std::errc() || end != text.data() + text.size() || !(value > 0.0 && value <= 1.0)) {
+                return "the iterative fraction must be a number above 0 and at most 1, not " + text;
+            }
+            return {};
+        })
+        ->option_text("F");
     app.add_option("-o,--output-dir", options.outputDir, "the output folder (default: the current directory)")
         ->option_text("DIR");
     app.add_option("-n,--name", options.name, "the output name (default \"RCA_CAI\")")->option_text("NAME");
@@ -270,6 +328,21 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     if (!batch && options.reference == "-" && options.queries.front() == "-") {
         return usageError("standard input can feed only one side (--reference or --query)");
     }
+    const bool referenceGiven = app.count("--reference") > 0;
+    if (referenceGiven == options.autoReference.has_value()) {
+        return usageError(referenceGiven ? "give the reference set either with -r or with --auto-reference, not both"
+                                         : "give the reference set with -r FILE, or take it from the query set "
+                                           "with --auto-reference annotation|iterative");
+    }
+    if (options.elongationFactors && options.autoReference != ReferenceSource::Annotation) {
+        return usageError("--elongation-factors goes with --auto-reference annotation");
+    }
+    if (app.count("--iterative-fraction") > 0 && options.autoReference != ReferenceSource::Iterative) {
+        return usageError("--iterative-fraction goes with --auto-reference iterative");
+    }
+    if (options.referenceFormat && !referenceGiven) {
+        return usageError("--reference-format goes with -r");
+    }
 
     RunPlan plan;
     std::string outputFolder;
@@ -301,15 +374,22 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         plan.files.genes = options.genes;
     }
 
-    if (std::string problem = planSide(options.reference, options.referenceFormat, "--reference-format", plan.reference);
-        !problem.empty()) {
+    if (options.autoReference) {
+        plan.referenceChoice.source = *options.autoReference;
+        plan.referenceChoice.elongationFactors = options.elongationFactors;
+        plan.referenceChoice.iterativeFraction = options.iterativeFraction;
+    } else if (std::string problem =
+                   planSide(options.reference, options.referenceFormat, "--reference-format", InputSide::Reference,
+                            plan.reference);
+               !problem.empty()) {
         return usageError(problem);
     }
     if (batch) {
         CommandLineHost host(err, showProgress);
         return runBatch(options, plan, outputFolder, host, out, err);
     }
-    if (std::string problem = planSide(options.queries.front(), options.queryFormat, "--query-format", plan.query);
+    if (std::string problem =
+            planSide(options.queries.front(), options.queryFormat, "--query-format", InputSide::Query, plan.query);
         !problem.empty()) {
         return usageError(problem);
     }
@@ -326,7 +406,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     for (const std::string& warning : report.warnings) err << "quorvane: warning: " << printable(warning) << '\n';
     if (!options.quiet && !genesToOutput) {
         out << "Scored " << report.recordsScored << (report.recordsScored == 1 ? " gene" : " genes")
-            << ". Files written:\n";
+            << referenceClause(plan, report) << ". Files written:\n";
         // The gene table first: it is what most users open.
         for (const std::string& file : report.filesWritten) {
             if (file == plan.files.genes) out << "  " << file << '\n';

@@ -118,6 +118,24 @@ CodonUsageTable parseCodonUsageTable(std::string_view text, std::string_view fil
     return table;
 }
 
+bool looksLikeCodonUsageTable(std::string_view start) {
+    bool cuspHeader = false;
+    while (!start.empty()) {
+        const std::size_t lf = start.find('\n');
+        if (lf == std::string_view::npos) return cuspHeader;  // a line cut short by the end of `start`
+        const std::string_view line = start.substr(0, lf);
+        start.remove_prefix(lf + 1);
+        const std::vector<std::string_view> cells = columns(line);
+        if (cells.empty()) continue;
+        if (cells.front().starts_with('#')) {
+            cuspHeader = cuspHeader || line.starts_with("#CdsCount") || line.starts_with("#Coding GC");
+            continue;
+        }
+        return cuspHeader && cells.size() == 5;
+    }
+    return cuspHeader;
+}
+
 CodonUsageTable readCodonUsageTable(const std::string& path) {
     CodonUsageTable table;
     std::error_code error;

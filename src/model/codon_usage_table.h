@@ -39,4 +39,10 @@ struct CodonUsageTable {
 // Reads the table from the file at `path`.
 [[nodiscard]] CodonUsageTable readCodonUsageTable(const std::string& path);
 
+// Whether `start`, the first bytes of some data, begins as cusp begins a
+// table: comment lines among which one starts "#CdsCount" or "#Coding GC",
+// then (when `start` reaches so far) a first row of five columns. No
+// sequence file begins so.
+[[nodiscard]] bool looksLikeCodonUsageTable(std::string_view start);
+
 }  // namespace quorvane

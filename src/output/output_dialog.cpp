@@ -90,6 +90,10 @@ COutput::COutput(std::string scoreFile, std::string geneTableFile, ModalPresente
 
 COutput::~COutput() = default;
 
+void COutput::setGeneticCode(int id) {
+    setWindowTitle(id == 1 ? QStringLiteral("Output") : QStringLiteral("Output \u2014 genetic code %1").arg(id));
+}
+
 void COutput::createActions() {
     const auto action = [this](const char* name, const QString& text) {
         auto* made = new QAction(text, this);

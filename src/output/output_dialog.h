@@ -49,6 +49,9 @@ public:
     // The names of the reference genes, marked in the charts where they are
     // among the query genes.
     void setReferenceGenes(const QStringList& names) { m_referenceGenes = names; }
+    // The NCBI translation table of the run: the caption names it when it is
+    // not the standard code (1), as "Output — genetic code 11".
+    void setGeneticCode(int id);
 
     [[nodiscard]] QAction* copyAction() const { return m_copyAction; }
     [[nodiscard]] QAction* exportAction() const { return m_exportAction; }

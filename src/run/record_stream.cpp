@@ -155,7 +155,7 @@ private:
 
 StreamOutcome runStream(SequenceInput& input, RunProgress::Stage stage, RunHost& host, std::size_t workers,
                         const std::function<void(const RecordBatch&)>* work,
-                        const std::function<bool(const RecordBatch&)>& consume) {
+                        const std::function<bool(const RecordBatch&)>& consume, RecordParts parts) {
     const std::size_t slots = streamSlotCount(workers);
     const std::size_t batchLetters = std::clamp(kLettersInFlight / slots, kSmallestBatchLetters, kBatchLetters);
     BatchExchange exchange(slots, work != nullptr);
@@ -186,8 +186,9 @@ StreamOutcome runStream(SequenceInput& input, RunProgress::Stage stage, RunHost&
                 batch->lastContinues = false;
                 while (batch->letters.size() < batchLetters && batch->ends.size() < kBatchRecords) {
                     const std::size_t recordBegin = continuing ? 0 : batch->letters.size();
-                    const ReadStatus status =
-                        input.next(name, batch->letters, batchLetters - batch->letters.size());
+                    const ReadStatus status = input.next(
+                        name, batch->letters,
+                        parts == RecordParts::Allowed ? batchLetters - batch->letters.size() : kWholeRecords);
                     if (status != ReadStatus::Record && status != ReadStatus::Part) {
                         readFailed = status == ReadStatus::Error;
                         more = false;
@@ -287,14 +288,14 @@ StreamOutcome runStream(SequenceInput& input, RunProgress::Stage stage, RunHost&
 std::size_t streamSlotCount(std::size_t workers) { return std::max<std::size_t>(workers, 1) + 2; }
 
 StreamOutcome streamRecords(SequenceInput& input, RunProgress::Stage stage, RunHost& host,
-                            const std::function<bool(const RecordBatch&)>& consume) {
-    return runStream(input, stage, host, 1, nullptr, consume);
+                            const std::function<bool(const RecordBatch&)>& consume, RecordParts parts) {
+    return runStream(input, stage, host, 1, nullptr, consume, parts);
 }
 
 StreamOutcome streamRecords(SequenceInput& input, RunProgress::Stage stage, RunHost& host, std::size_t workers,
                             const std::function<void(const RecordBatch&)>& work,
                             const std::function<bool(const RecordBatch&)>& consume) {
-    return runStream(input, stage, host, std::max<std::size_t>(workers, 1), &work, consume);
+    return runStream(input, stage, host, std::max<std::size_t>(workers, 1), &work, consume, RecordParts::Allowed);
 }
 
 }  // namespace quorvane

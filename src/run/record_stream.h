@@ -48,6 +48,9 @@ struct RecordBatch {
 
 enum class StreamOutcome { Complete, ReadFailed, Stopped };
 
+// Whether a record too long for one batch may come in parts.
+enum class RecordParts { Allowed, Never };
+
 // Batches in flight at once with `workers` threads working on them: each has
 // its own `slot`, so that work can keep what it makes beside the batch.
 [[nodiscard]] std::size_t streamSlotCount(std::size_t workers);
@@ -59,7 +62,8 @@ enum class StreamOutcome { Complete, ReadFailed, Stopped };
 // whatever the size of the input. An exception thrown on either thread (out
 // of memory, say) ends both and reaches the caller.
 [[nodiscard]] StreamOutcome streamRecords(SequenceInput& input, RunProgress::Stage stage, RunHost& host,
-                                          const std::function<bool(const RecordBatch&)>& consume);
+                                          const std::function<bool(const RecordBatch&)>& consume,
+                                          RecordParts parts = RecordParts::Allowed);
 
 // The same with a work stage between reading and `consume`: `work` runs on
 // `workers` threads (at least one), several batches at once and in any

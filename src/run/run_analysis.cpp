@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <memory>
 #include <optional>
 #include <new>
+#include <numeric>
 #include <system_error>
 #include <thread>
 
 #include "cai/cai.h"
+#include "model/codon_usage_table.h"
 #include "run/gene_table.h"
 #include "run/record_stream.h"
+#include "run/reference_selection.h"
 #include "run/result_files.h"
 #include "run/score_writer.h"
 #include "run/run_summary.h"
@@ -50,7 +54,11 @@ private:
     ResultWriter* openResult(const std::string& path, std::size_t bufferSize = 1u << 20);
     bool closeResult(ResultWriter& file);
     bool openInputs();
+    bool chooseReference();
     bool tallyReference();
+    bool tallyTable();
+    bool referenceFromQuery();
+    bool finishReference(const ReferenceTally& tally);
     bool writeTables();
     bool scoreQuery();
     bool writeVerbose();
@@ -66,6 +74,10 @@ private:
     std::unique_ptr<SequenceInput> reference_;
     std::unique_ptr<SequenceInput> query_;
     std::vector<std::unique_ptr<ResultWriter>> results_;
+    // The query records read while the reference set was chosen from them,
+    // when they are scored from here instead of being read again.
+    std::vector<RecordBatch> queryKept_;
+    bool scoreKept_ = false;
 };
 
 ResultWriter* Run::openResult(const std::string& path, std::size_t bufferSize) {
@@ -86,7 +98,9 @@ bool Run::closeResult(ResultWriter& file) {
 // Both inputs are opened before any work, so that one that cannot be read
 // is refused at once.
 bool Run::openInputs() {
+    const bool referenceFile = plan_.referenceChoice.source == ReferenceSource::File;
     for (auto [plan, input] : {std::pair{&plan_.reference, &reference_}, std::pair{&plan_.query, &query_}}) {
+        if (input == &reference_ && !referenceFile) continue;
         SequenceInput::Opened opened = SequenceInput::open(*plan);
         if (!opened.input) {
             const bool unusable = opened.status != ByteSource::OpenStatus::NotReadable || opened.error == EACCES;
@@ -94,9 +108,11 @@ bool Run::openInputs() {
         }
         *input = std::move(opened.input);
     }
-    for (auto [input, figures] : {std::pair{&reference_, &report_.reference}, std::pair{&query_, &report_.query}}) {
-        figures->label = (*input)->label();
-        figures->reader = (*input)->format() == SequenceFormat::Text ? "text" : "fasta";
+    for (auto [input, figures] : {std::pair{&query_, &report_.query}, std::pair{&reference_, &report_.reference}}) {
+        // A reference set chosen from the query is named after it.
+        const SequenceInput& from = *input == nullptr ? *query_ : **input;
+        figures->label = from.label();
+        figures->reader = from.format() == SequenceFormat::Text ? "text" : "fasta";
     }
     return true;
 }
@@ -120,6 +136,12 @@ bool hasInternalStop(const CodonCounts& counts, CodonIndex last, const GeneticCo
 
 bool hasInternalStop(std::string_view sequence, const CodonCounts& counts, const GeneticCode& code) {
     return hasInternalStop(counts, lastWholeCodon(sequence), code);
+}
+
+// The message that refuses an input of protein sequences.
+std::string proteinRefusal(const InputFigures& figures) {
+    return figures.label + ": looks like protein, not DNA (the first such record: " + figures.protein.first +
+           "); give protein-coding DNA";
 }
 
 void countCodons(std::string_view sequence, CodonCounts& counts) {
@@ -172,6 +194,158 @@ bool Run::tallyReference() {
             return true;
         });
     if (outcome == StreamOutcome::ReadFailed) return fail(RunFailure::InputFailed, reference_->readError());
+    return finishReference(tally);
+}
+
+// A codon usage table counts its codons straight into the tallies; what
+// only sequences show (records, letters, dropped letters) stays empty.
+bool Run::tallyTable() {
+    constexpr std::size_t kLargestTable = std::size_t{64} << 20;
+    std::string text;
+    if (!reference_->readRest(text, kLargestTable)) return fail(RunFailure::InputFailed, reference_->readError());
+    const CodonUsageTable table = parseCodonUsageTable(text, reference_->label());
+    if (!table.ok()) return fail(RunFailure::InputRefused, table.error);
+    report_.referenceFromTable = true;
+    report_.reference.reader = "codon usage table";
+    report_.reference.codons = std::accumulate(table.counts.begin(), table.counts.end(), std::uint64_t{0});
+    ReferenceTally tally(code_);
+    tally.addCodonCounts(table.counts);
+    return finishReference(tally);
+}
+
+bool Run::chooseReference() {
+    report_.referenceSource = plan_.referenceChoice.source;
+    if (plan_.referenceChoice.source != ReferenceSource::File) return referenceFromQuery();
+    constexpr std::size_t kLookAhead = 1u << 12;
+    if (plan_.reference.codonUsageTable || looksLikeCodonUsageTable(reference_->peek(kLookAhead))) {
+        return tallyTable();
+    }
+    return tallyReference();
+}
+
+void appendRecord(RecordBatch& to, const RecordBatch& from, std::size_t i) {
+    to.letters.append(from.sequence(i));
+    to.ends.push_back(to.letters.size());
+    to.names.append(from.name(i));
+    to.nameEnds.push_back(to.names.size());
+    to.dropped.push_back(from.dropped[i]);
+    to.bytesRead = from.bytesRead;
+}
+
+bool regularFile(const InputPlan& input) {
+    struct stat info {};
+    return !input.readsDescriptor() && ::stat(input.path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The reference set taken from the query set itself, read once for it: the
+// records whose headers name ribosomal proteins, or the top genes by
+// iteration. The records taken are tallied in file order, joined as the
+// records of a reference file are. The query is then scored from the
+// records kept here, or, when only the chosen ones were kept (the
+// annotation of a regular file), read a second time.
+bool Run::referenceFromQuery() {
+    const ReferenceChoice& choice = plan_.referenceChoice;
+    const bool iterative = choice.source == ReferenceSource::Iterative;
+    const bool readAgain = !iterative && regularFile(plan_.query);
+    const AnnotationOptions annotation{choice.elongationFactors};
+    std::vector<std::string> patterns;
+    std::vector<std::size_t> chosen;  // record indices in the query set
+    std::size_t records = 0;
+    InputFigures seen;  // to refuse protein before choosing from it
+    seen.label = report_.query.label;
+    std::vector<std::string> headers;
+    // Whole records: the choice and the kept batches go by record.
+    const StreamOutcome outcome = streamRecords(
+        *query_, RunProgress::Stage::Reference, host_,
+        [&](const RecordBatch& batch) {
+            RecordBatch picked;
+            if (!iterative) {
+                headers.assign(batch.size(), std::string());
+                for (std::size_t i = 0; i < batch.size(); ++i) headers[i].assign(batch.name(i));
+                AnnotationSelection selection = annotationReference(headers, annotation);
+                if (patterns.empty()) patterns = std::move(selection.patterns);
+                for (const std::size_t i : selection.records) {
+                    chosen.push_back(records + i);
+                    if (readAgain) appendRecord(picked, batch, i);
+                }
+            }
+            for (std::size_t i = 0; i < batch.size(); ++i) {
+                seen.addRecord(batch.name(i), batch.sequence(i).size(), batch.dropped[i], false);
+            }
+            records += batch.size();
+            if (!readAgain) {
+                queryKept_.push_back(batch);
+            } else if (picked.size() > 0) {
+                queryKept_.push_back(std::move(picked));
+            }
+            return true;
+        },
+        RecordParts::Never);
+    if (outcome == StreamOutcome::ReadFailed) return fail(RunFailure::InputFailed, query_->readError());
+    if (seen.likelyProtein()) return fail(RunFailure::InputRefused, proteinRefusal(seen));
+    if (records == 0) {
+        return fail(RunFailure::InputEmpty,
+                    report_.query.label + ": the query set holds no record to choose a reference set from");
+    }
+
+    // Every kept record, in file order.
+    struct Kept {
+        const RecordBatch* batch;
+        std::size_t index;
+    };
+    std::vector<Kept> kept;
+    for (const RecordBatch& batch : queryKept_) {
+        for (std::size_t i = 0; i < batch.size(); ++i) kept.push_back({&batch, i});
+    }
+    if (iterative) {
+        std::vector<std::string_view> sequences;
+        sequences.reserve(kept.size());
+        for (const Kept& record : kept) sequences.push_back(record.batch->sequence(record.index));
+        IterativeOptions options;
+        options.fraction = choice.iterativeFraction;
+        options.minimumGenes = choice.iterativeMinimumGenes;
+        options.maxRounds = choice.iterativeMaxRounds;
+        const IterativeReference found = iterativeReference(sequences, options, code_);
+        chosen = found.genes();
+        report_.referenceRounds = static_cast<int>(found.rounds.size());
+        report_.referenceConverged = found.converged;
+    } else if (chosen.size() < kMinimumReferenceGenes) {
+        std::string message = report_.query.label + ": " + std::to_string(chosen.size()) + " of " +
+                              std::to_string(records) + " records have a header that names a ribosomal protein" +
+                              (choice.elongationFactors ? " or elongation factor" : "") + ", fewer than the " +
+                              std::to_string(kMinimumReferenceGenes) +
+                              " a reference set needs: give a reference file instead. Looked for:";
+        for (const std::string& pattern : patterns) message += " " + pattern + ";";
+        message.back() = '.';
+        return fail(RunFailure::InputEmpty, message);
+    }
+
+    ReferenceTally tally(code_);
+    for (std::size_t k = 0; k < chosen.size(); ++k) {
+        const Kept& record = kept[readAgain ? k : chosen[k]];
+        const std::string_view sequence = record.batch->sequence(record.index);
+        tally.add(sequence);
+        CodonCounts counts;
+        countCodons(sequence, counts);
+        ++report_.referenceRecords;
+        report_.referenceGenes.push_back(geneName(record.batch->name(record.index), chosen[k] + 1));
+        report_.reference.addRecord(report_.referenceGenes.back(), sequence.size(),
+                                    record.batch->dropped[record.index], hasInternalStop(sequence, counts, code_));
+    }
+    if (readAgain) {
+        queryKept_.clear();
+        SequenceInput::Opened opened = SequenceInput::open(plan_.query);
+        if (!opened.input) return fail(RunFailure::InputFailed, opened.message);
+        query_ = std::move(opened.input);
+    } else {
+        scoreKept_ = true;
+    }
+    return finishReference(tally);
+}
+
+// What every reference set ends with: the codons it never shows, the checks
+// that it can be used, and the weights.
+bool Run::finishReference(const ReferenceTally& tally) {
     report_.referenceCodonCount = tally.codonCount();
     for (CodonIndex i = 0; i < kCodonCount; ++i) {
         if (!code_.isExcluded(i) && tally.tallies()[static_cast<std::size_t>(i)] == 0.0) {
@@ -179,8 +353,7 @@ bool Run::tallyReference() {
         }
     }
     if (report_.reference.likelyProtein()) {
-        return fail(RunFailure::InputRefused, report_.reference.label + ": looks like protein, not DNA (the first such record: " +
-                                                  report_.reference.protein.first + "); give protein-coding DNA");
+        return fail(RunFailure::InputRefused, proteinRefusal(report_.reference));
     }
     if (plan_.requireUsableSets && tally.codonCount() == 0) {
         return fail(RunFailure::InputEmpty, report_.reference.label +
@@ -205,7 +378,9 @@ bool Run::writeTables() {
     return closeResult(*bases);
 }
 
-// Scores the query set as it is read, one row per record in file order in
+
+// Scores the query set as it is read (or from the records kept when the
+// reference set was chosen from them), one row per record in file order in
 // the score file and the gene table. The records are kept only when the
 // verbose listing needs them.
 // What the work on one batch of query records makes, kept until the batch
@@ -350,7 +525,23 @@ bool Run::scoreQuery() {
         report_.recordsScored += batch.recordsEnded();
         return (file == nullptr || !file->failed()) && (genesFile == nullptr || !genesFile->failed());
     };
-    const StreamOutcome outcome = streamRecords(*query_, RunProgress::Stage::Query, host_, threads, work, consume);
+    StreamOutcome outcome = StreamOutcome::Complete;
+    if (scoreKept_) {
+        // Records kept whole when the reference set was chosen from them.
+        RunProgress progress;
+        progress.stage = RunProgress::Stage::Query;
+        progress.bytesTotal = query_->source().fileSize();
+        for (const RecordBatch& batch : queryKept_) {
+            work(batch);
+            if (!consume(batch)) break;
+            progress.bytesRead = batch.bytesRead;
+            progress.recordsDone += batch.size();
+            host_.reportProgress(progress);
+        }
+        queryKept_ = {};
+    } else {
+        outcome = streamRecords(*query_, RunProgress::Stage::Query, host_, threads, work, consume);
+    }
     if (outcome == StreamOutcome::ReadFailed) return fail(RunFailure::InputFailed, query_->readError());
     if (file != nullptr && !closeResult(*file)) return false;
     return genesFile == nullptr || closeResult(*genesFile);
@@ -360,8 +551,7 @@ bool Run::scoreQuery() {
 // gathered (failing a strict run).
 bool Run::checkInputs() {
     if (report_.query.likelyProtein()) {
-        return fail(RunFailure::InputRefused, report_.query.label + ": looks like protein, not DNA (the first such record: " +
-                                                  report_.query.protein.first + "); give protein-coding DNA");
+        return fail(RunFailure::InputRefused, proteinRefusal(report_.query));
     }
     // Plain text reads as one record at least: records with nothing in them
     // (an empty file, only white space) are no record either.
@@ -376,6 +566,9 @@ bool Run::checkInputs() {
     }
     if (report_.query.records == 0) report_.warnings.push_back("query set " + report_.query.label + ": no record");
     for (auto [side, figures] : {std::pair{"reference set", &report_.reference}, std::pair{"query set", &report_.query}}) {
+        // A reference set taken from the query holds nothing that the
+        // query's own warnings do not say.
+        if (figures == &report_.reference && plan_.referenceChoice.source != ReferenceSource::File) continue;
         for (std::string& line : figures->warnings(side)) report_.warnings.push_back(std::move(line));
     }
     if (plan_.strict && !report_.warnings.empty()) {
@@ -446,7 +639,7 @@ bool Run::publishResults() {
 
 RunReport Run::execute() {
     try {
-        if (openInputs() && tallyReference() && writeTables() && scoreQuery() && checkInputs() && writeVerbose() &&
+        if (openInputs() && chooseReference() && writeTables() && scoreQuery() && checkInputs() && writeVerbose() &&
             writeSummary() && publishResults()) {
             report_.completed = true;
         }

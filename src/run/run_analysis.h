@@ -38,6 +38,7 @@ struct RunReport {
     // How the reference set was chosen (ReferenceSource::Iterative: the
     // rounds run and whether the last gave the set it started from).
     ReferenceSource referenceSource = ReferenceSource::File;
+    bool referenceFromTable = false;  // File: the file was a codon usage table
     int referenceRounds = 0;
     bool referenceConverged = false;
 };

@@ -32,6 +32,14 @@ SideFields fieldsOf(RunInputs& inputs, InputSide side) {
 
 bool resolveSide(RunInputs& inputs, InputSide side, ResolvedInputs& resolved, InputPlan& plan, RunHost& host) {
     const SideFields fields = fieldsOf(inputs, side);
+    if (!fields.file.empty() && side == InputSide::Reference &&
+        (fields.extension == "cut" || fields.extension == "CUT")) {
+        // A codon usage table as EMBOSS cusp names it.
+        plan.path = fields.file;
+        plan.label = fields.file;
+        plan.codonUsageTable = true;
+        return true;
+    }
     if (!fields.file.empty()) {
         const std::optional<SequenceFormat> format = readerForRecordedExtension(fields.extension, fields.file);
         if (!format) {
@@ -74,11 +82,16 @@ ResolvedInputs::~ResolvedInputs() {
 std::unique_ptr<ResolvedInputs> resolveRunInputs(RunInputs& inputs, RunHost& host) {
     auto resolved = std::make_unique<ResolvedInputs>();
     RunPlan& plan = resolved->plan;
-    if (!resolveSide(inputs, InputSide::Reference, *resolved, plan.reference, host)) return nullptr;
+    plan.referenceChoice.source = inputs.referenceSource;
+    if (inputs.referenceSource == ReferenceSource::File &&
+        !resolveSide(inputs, InputSide::Reference, *resolved, plan.reference, host)) {
+        return nullptr;
+    }
     if (!resolveSide(inputs, InputSide::Query, *resolved, plan.query, host)) return nullptr;
     plan.files = resultFilesFor(inputs.outputFolder, inputs.outputName);
     plan.writeMatrices = inputs.logMatrices;
     plan.writeVerbose = inputs.logVerbose;
+    plan.geneticCode = inputs.geneticCode;
     return resolved;
 }
 

@@ -27,6 +27,11 @@ struct RunInputs {
     std::string outputFolder;
     bool logMatrices = true;
     bool logVerbose = true;
+    // The NCBI translation table.
+    int geneticCode = 1;
+    // Annotation or Iterative: the reference set is taken from the query
+    // set, and the reference fields are not read.
+    ReferenceSource referenceSource = ReferenceSource::File;
 
     // The process's current directory at start-up, without a final "/":
     // home of the temporary files for pasted text.
@@ -49,7 +54,10 @@ public:
 // Resolves both sides by the window's rules: a named file wins over pasted
 // text and is read by the reader of its recorded extension (a file that
 // cannot be opened reads as an empty set); pasted text is saved to a
-// temporary file and its side's extension field set to "fas" or "txt".
+// temporary file and its side's extension field set to "fas" or "txt". A
+// reference file with the extension "cut" (or "CUT") is a codon usage table
+// as EMBOSS cusp writes it. A reference set taken from the query needs no
+// reference side.
 // Returns null after reporting exactly one message through `host`.
 [[nodiscard]] std::unique_ptr<ResolvedInputs> resolveRunInputs(RunInputs& inputs, RunHost& host);
 

@@ -19,6 +19,9 @@ struct InputPlan {
     // A file that cannot be opened reads as an empty set instead of failing
     // the run (the window's rule for a named file).
     bool unopenedIsEmpty = false;
+    // Read as a codon usage table as EMBOSS cusp writes it (the reference
+    // side; a table is also recognised by its first lines without this).
+    bool codonUsageTable = false;
 
     [[nodiscard]] bool readsDescriptor() const { return descriptor >= 0; }
 };

@@ -1,5 +1,6 @@
 #include "run/run_summary.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "run/number_format.h"
@@ -62,6 +63,40 @@ std::string input(const InputFigures& figures) {
            "  }";
 }
 
+std::string number(double value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
+// How the reference set was chosen, and the genes it holds.
+std::string referenceSet(const RunPlan& plan, const RunReport& report) {
+    std::string source;
+    std::string details;
+    switch (report.referenceSource) {
+    case ReferenceSource::File:
+        source = report.referenceFromTable ? "codon_usage_table" : "file";
+        break;
+    case ReferenceSource::Annotation:
+        source = "annotation";
+        details = "    \"elongation_factors\": " +
+                  std::string(plan.referenceChoice.elongationFactors ? "true" : "false") + ",\n";
+        break;
+    case ReferenceSource::Iterative:
+        source = "iterative";
+        details = "    \"fraction\": " + number(plan.referenceChoice.iterativeFraction) + ",\n" +
+                  "    \"minimum_genes\": " + std::to_string(plan.referenceChoice.iterativeMinimumGenes) + ",\n" +
+                  "    \"rounds\": " + std::to_string(report.referenceRounds) + ",\n" +
+                  "    \"converged\": " + (report.referenceConverged ? "true" : "false") + ",\n";
+        break;
+    }
+    return "{\n"
+           "    \"source\": " + quoted(source) + ",\n" + details +
+           "    \"gene_count\": " + std::to_string(report.referenceGenes.size()) + ",\n"
+           "    \"genes\": " + list(report.referenceGenes, "    ") + "\n"
+           "  }";
+}
+
 std::string codeName(int id) {
     const GeneticCode* code = geneticCode(id);
     return code == nullptr ? std::string() : std::string(code->name());
@@ -83,6 +118,7 @@ std::string runSummaryJson(const RunPlan& plan, const RunReport& report) {
            quoted(codeName(plan.geneticCode)) + "},\n"
            "  \"reference\": " + input(report.reference) + ",\n"
            "  \"query\": " + input(report.query) + ",\n"
+           "  \"reference_set\": " + referenceSet(plan, report) + ",\n"
            "  \"reference_codon_count\": " + std::to_string(report.referenceCodonCount) + ",\n"
            "  \"pseudocount_rule\": \"1/N added to every codon tally, N the reference's codon count\",\n"
            "  \"pseudocount\": " + pseudocount + ",\n"

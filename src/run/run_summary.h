@@ -7,9 +7,10 @@
 namespace quorvane {
 
 // The run summary as JSON, for pipelines and the window: the program's
-// version, both inputs and what they held, the reference's codon count and
-// the pseudocount, the codons absent from the reference, the genetic code,
-// the warnings and the result files.
+// version, both inputs and what they held, how the reference set was chosen
+// and the genes it holds (with the rounds of an iteration), the reference's
+// codon count and the pseudocount, the codons absent from the reference, the
+// genetic code, the warnings and the result files.
 [[nodiscard]] std::string runSummaryJson(const RunPlan& plan, const RunReport& report);
 
 }  // namespace quorvane

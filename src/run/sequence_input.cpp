@@ -55,7 +55,25 @@ ReadStatus SequenceInput::next(std::string& name, std::string& sequence, std::si
     return reader_->next(name, sequence, letterLimit);
 }
 
+bool SequenceInput::readRest(std::string& text, std::size_t limit) {
+    text.clear();
+    if (!reader_) return true;
+    constexpr std::size_t kBlock = 1u << 16;
+    while (true) {
+        const std::size_t before = text.size();
+        text.resize(before + kBlock);
+        const std::size_t got = source_.read(text.data() + before, kBlock);
+        text.resize(before + got);
+        if (got == 0) return !source_.failed();
+        if (text.size() > limit) {
+            tooLarge_ = "more than " + std::to_string(limit >> 20) + " MiB, too large to be read whole";
+            return false;
+        }
+    }
+}
+
 std::string SequenceInput::readError() const {
+    if (!tooLarge_.empty()) return label_ + ": " + tooLarge_;
     return label_ + ": " + (source_.error().empty() ? std::string("read error") : source_.error());
 }
 

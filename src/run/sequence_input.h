@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "model/byte_source.h"
 #include "model/sequence_reader.h"
@@ -31,6 +32,15 @@ public:
     // What the filter dropped from the record just read.
     [[nodiscard]] const DroppedLetters& dropped() const { return reader_ ? reader_->dropped() : kNothingDropped; }
 
+    // Up to `want` bytes from the start of the data, not consumed (see
+    // ByteSource::peek); empty for an input read as an empty set.
+    [[nodiscard]] std::string_view peek(std::size_t want) { return reader_ ? source_.peek(want) : std::string_view(); }
+
+    // The rest of the data, as bytes, for an input that is not a sequence
+    // set; false when it cannot be read or holds more than `limit` bytes
+    // (readError() says why).
+    [[nodiscard]] bool readRest(std::string& text, std::size_t limit);
+
     // Message for a failed read: the input's name and what went wrong.
     [[nodiscard]] std::string readError() const;
 
@@ -46,6 +56,7 @@ private:
     ByteSource source_;
     std::unique_ptr<SequenceReader> reader_;
     std::string label_;
+    std::string tooLarge_;  // why readRest stopped, when the data was too large
     SequenceFormat format_ = SequenceFormat::Fasta;
 };
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -174,6 +175,39 @@ private slots:
 
         QCOMPARE(b.presenter.errors, QStringList());
         QCOMPARE(names, (QStringList{"q1", "q2", "q3"}));
+    }
+
+    // A reference set from the query's annotation under genetic code 11: no
+    // reference box needed, the ribosomal proteins marked, and the output
+    // window's caption names the code.
+    void referenceFromTheAnnotationUnderAnotherCode() {
+        Bench b;
+        b.dialog->show();
+        b.dialog->annotationReferenceAction()->trigger();
+        b.dialog->geneticCodeMenu()->findChild<QAction*>(QStringLiteral("geneticCode11"))->trigger();
+        b.pickQuery(QStringLiteral(QUORVANE_EXAMPLES "/ecoli_k12_cds.fna.gz"));
+        b.line("outputFolder")->setText(b.dir.path() + QLatin1Char('/'));
+        b.check("logVerbose")->setChecked(false);
+
+        QString caption;
+        int rows = -1;
+        b.presenter.whileOpen = [&](QDialog& window) {
+            QStringList ignored;
+            if (takeWarnings(window, ignored)) return;
+            caption = window.windowTitle();
+            rows = qobject_cast<COutput*>(&window)->scores().rowCount();
+        };
+        b.compute()->click();
+
+        QCOMPARE(b.presenter.errors, QStringList());
+        QCOMPARE(caption, QStringLiteral("Output \u2014 genetic code 11"));
+        QCOMPARE(rows, 4140);
+        QFile summary(b.path(QStringLiteral("RCA_CAI_Summary.json")));
+        QVERIFY(summary.open(QIODevice::ReadOnly));
+        const QByteArray json = summary.readAll();
+        QVERIFY(json.contains("\"source\": \"annotation\""));
+        QVERIFY(json.contains("\"gene_count\": 55,"));
+        QVERIFY(json.contains("\"genetic_code\": {\"id\": 11,"));
     }
 
     void completeRun() {

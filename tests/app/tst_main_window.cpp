@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include "app/quorvane_dlg.h"
 #include "fake_pickers.h"
 #include "fake_presenter.h"
+#include "stats/genetic_code.h"
 #include "support/pinned_locale.h"
 
 using quorvane::CQuorvaneDlg;
@@ -294,6 +296,74 @@ private slots:
         QCOMPARE(presenter.modalWindows, QStringList{QStringLiteral("CAboutDlg")});
         QVERIFY(closedByOk);
         QVERIFY(dialog.isVisible());
+    }
+
+    // The context menu: the genetic code, one NCBI table checked (the
+    // standard code at first), and at most one automatic reference set,
+    // while which the reference box is not used; then About. The controls
+    // stay where they are.
+    void contextMenuChoosesTheGeneticCodeAndTheReferenceSet() {
+        FakePickers pickers;
+        FakePresenter presenter;
+        CQuorvaneDlg dialog(pickers, presenter);
+        QMenu* codes = dialog.geneticCodeMenu();
+        QVERIFY(codes != nullptr);
+        const QList<QAction*> items = dialog.actions();
+        QCOMPARE(items.size(), 5);
+        QCOMPARE(items[0], codes->menuAction());
+        QCOMPARE(items[1], dialog.annotationReferenceAction());
+        QCOMPARE(items[2], dialog.iterativeReferenceAction());
+        QVERIFY(items[3]->isSeparator());
+        QCOMPARE(items[4], dialog.aboutAction());
+        QCOMPARE(codes->title(), QStringLiteral("Genetic code"));
+        QCOMPARE(dialog.annotationReferenceAction()->text(), QStringLiteral("Reference from annotation"));
+        QCOMPARE(dialog.iterativeReferenceAction()->text(), QStringLiteral("Reference by iteration"));
+
+        const auto ids = quorvane::geneticCodeIds();
+        QCOMPARE(codes->actions().size(), static_cast<qsizetype>(ids.size()));
+        for (QAction* item : codes->actions()) QVERIFY2(item->isCheckable(), qPrintable(item->text()));
+        const auto checkedCodes = [codes] {
+            QStringList checked;
+            for (QAction* item : codes->actions()) {
+                if (item->isChecked()) checked << item->text();
+            }
+            return checked;
+        };
+        QCOMPARE(checkedCodes(), QStringList{QStringLiteral("1. Standard")});
+        QCOMPARE(dialog.inputs().geneticCode, 1);
+        auto* bacterial = codes->findChild<QAction*>(QStringLiteral("geneticCode11"));
+        QVERIFY(bacterial != nullptr);
+        bacterial->trigger();
+        QCOMPARE(checkedCodes(), QStringList{QStringLiteral("11. Bacterial, Archaeal and Plant Plastid")});
+        QCOMPARE(dialog.inputs().geneticCode, 11);
+
+        QList<QRect> places;
+        for (QWidget* widget : controls(dialog)) places << widget->geometry();
+        const QList<QWidget*> referenceBox = {control<QLineEdit>(dialog, QStringLiteral("referenceFile")),
+                                              control<QPlainTextEdit>(dialog, QStringLiteral("referenceText")),
+                                              control<QPushButton>(dialog, QStringLiteral("browseReference"))};
+        struct Step {
+            QAction* item;
+            quorvane::ReferenceSource source;
+        };
+        const Step steps[] = {
+            {dialog.annotationReferenceAction(), quorvane::ReferenceSource::Annotation},
+            {dialog.iterativeReferenceAction(), quorvane::ReferenceSource::Iterative},  // the other goes off
+            {dialog.iterativeReferenceAction(), quorvane::ReferenceSource::File},       // off again
+        };
+        for (const Step& step : steps) {
+            step.item->trigger();
+            QCOMPARE(dialog.inputs().referenceSource, step.source);
+            const bool fromFile = step.source == quorvane::ReferenceSource::File;
+            QCOMPARE(dialog.annotationReferenceAction()->isChecked(),
+                     step.source == quorvane::ReferenceSource::Annotation);
+            QCOMPARE(dialog.iterativeReferenceAction()->isChecked(),
+                     step.source == quorvane::ReferenceSource::Iterative);
+            for (QWidget* widget : referenceBox) QCOMPARE(widget->isEnabled(), fromFile);
+        }
+        QList<QRect> after;
+        for (QWidget* widget : controls(dialog)) after << widget->geometry();
+        QCOMPARE(after, places);
     }
 };
 

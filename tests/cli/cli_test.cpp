@@ -219,7 +219,8 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(run.status, 0);
     for (const char* option : {"--reference", "--query", "--output-dir", "--name", "--no-matrices", "--verbose",
                                "--no-verbose", "--genes", "--strict", "--reference-format", "--query-format", "--quiet",
-                               "--version"}) {
+                               "--version", "--genetic-code", "--auto-reference", "--elongation-factors",
+                               "--iterative-fraction"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
     run = quorvane({"--version"});
@@ -470,6 +471,199 @@ TEST(CommandLine, GeneticCodeChoosesTheFamiliesAndStops) {
         EXPECT_EQ(run.status, 2) << wrong;
         EXPECT_NE(run.err.find("1-6, 9-16, 21-33"), std::string::npos) << run.err;
     }
+}
+
+}  // namespace
+}  // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+const std::string kGenomeFile = std::string(QUORVANE_EXAMPLES) + "/ecoli_k12_cds.fna.gz";
+const std::string kBundledReference = std::string(QUORVANE_EXAMPLES) + "/ecoli_k12_ribosomal.fna";
+
+// The strings of the JSON list `key` holds in `json` (a list of plain
+// strings, one a line, as the run summary writes them).
+std::vector<std::string> jsonList(const std::string& json, const std::string& key) {
+    std::vector<std::string> items;
+    const std::size_t start = json.find("\"" + key + "\": [");
+    if (start == std::string::npos) return items;
+    const std::size_t end = json.find(']', start);
+    for (const std::string& line : linesOf(json.substr(start, end - start))) {
+        const std::size_t open = line.find('"');
+        if (open == std::string::npos || line.find("\": [") != std::string::npos) continue;
+        items.push_back(line.substr(open + 1, line.rfind('"') - open - 1));
+    }
+    return items;
+}
+
+std::vector<std::string> headerNames(const std::string& fasta) {
+    std::vector<std::string> names;
+    for (const std::string& line : linesOf(fasta)) {
+        if (line.starts_with('>')) names.push_back(line.substr(1, line.find(' ') - 1));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The reference set taken from the genome's own headers: the ribosomal
+// proteins of the bundled set (and its elongation factors when asked), plus
+// ykgM (b0296, L31 type B), which the bundled set leaves out; the summary
+// line and the run summary say so.
+TEST(CommandLine, AutoReferenceFromTheAnnotation) {
+    const std::string bundledText = readFile(kBundledReference);
+    std::vector<std::string> ribosomalProteins;
+    std::string proteinsOnly;
+    for (const std::string& line : linesOf(bundledText)) {
+        if (line.starts_with('>') && line.find("ribosomal subunit protein") != std::string::npos) {
+            ribosomalProteins.push_back(line.substr(1, line.find(' ') - 1));
+        }
+    }
+    ASSERT_EQ(ribosomalProteins.size(), 54u);
+    const struct {
+        std::vector<std::string> options;
+        std::vector<std::string> expected;
+        std::string line;
+    } cases[] = {
+        {{},
+         ribosomalProteins,
+         "Scored 4140 genes against 55 reference genes taken from the annotation (ribosomal proteins)."},
+        {{"--elongation-factors"}, headerNames(bundledText),
+         "Scored 4140 genes against 59 reference genes taken from the annotation (ribosomal proteins and elongation "
+         "factors Tu, Ts and G)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ScratchDir dir;
+        std::vector<std::string> args = {"--auto-reference", "annotation", "-q", kGenomeFile,
+                                         "-o", dir.path(), "-n", "t"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ProcessResult run = quorvane(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(linesOf(run.out)[0], c.line + " Files written:");
+        const std::string summary = readFile(dir.file("t_Summary.json"));
+        EXPECT_NE(summary.find("\"source\": \"annotation\""), std::string::npos) << summary;
+        EXPECT_NE(summary.find(std::string("\"elongation_factors\": ") + (c.options.empty() ? "false" : "true")),
+                  std::string::npos);
+        std::vector<std::string> genes = jsonList(summary, "genes");
+        std::sort(genes.begin(), genes.end());
+        std::vector<std::string> expected = c.expected;
+        expected.push_back("b0296");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(genes, expected);
+    }
+}
+
+// Too few annotated genes: one error line that names the query and lists
+// what was looked for, exit 1, no file.
+TEST(CommandLine, AutoReferenceWithTooFewAnnotatedGenesFails) {
+    ScratchDir dir;
+    const ProcessResult run = quorvane({"--auto-reference", "annotation", "-q", kQuery, "-o", dir.path()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    const std::vector<std::string> err = linesOf(run.err);
+    ASSERT_EQ(err.size(), 1u) << run.err;
+    EXPECT_EQ(err[0].rfind("quorvane: error: " + kQuery + ": 0 of 5 records have a header that names a ribosomal "
+                           "protein, fewer than the 20 a reference set needs: give a reference file instead. Looked for: ",
+                           0),
+              0u)
+        << err[0];
+    EXPECT_NE(err[0].find("rpl*, rps* and rpm*"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// The iteration ends and says how: on a file, and on standard input (read
+// once and kept) with the same result files.
+TEST(CommandLine, AutoReferenceByIteration) {
+    ScratchDir dir;
+    const ProcessResult run =
+        quorvane({"--auto-reference", "iterative", "-q", kGenomeFile, "-o", dir.path(), "-n", "file"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(linesOf(run.out)[0],
+              "Scored 4140 genes against 42 reference genes found by iteration (5 rounds, converged). Files written:");
+    const std::string summary = readFile(dir.file("file_Summary.json"));
+    for (const char* field : {"\"source\": \"iterative\"", "\"fraction\": 0.01,", "\"rounds\": 5,",
+                              "\"converged\": true,", "\"gene_count\": 42,"}) {
+        EXPECT_NE(summary.find(field), std::string::npos) << field;
+    }
+    EXPECT_EQ(jsonList(summary, "genes").size(), 42u);
+
+    const ProcessResult piped = quorvane({"--auto-reference", "iterative", "--iterative-fraction", "0.02", "-q", "-",
+                                          "-o", dir.path(), "-n", "piped", "--quiet"},
+                                         readFile(kGenomeFile));
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_NE(readFile(dir.file("piped_Summary.json")).find("\"gene_count\": 83,"), std::string::npos);
+}
+
+TEST(CommandLine, AutoReferenceUsageErrors) {
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"-q", kQuery}, "give the reference set with -r FILE, or take it from the query set with --auto-reference"},
+        {{"-r", kReference, "--auto-reference", "annotation", "-q", kQuery}, "either with -r or with --auto-reference"},
+        {{"--auto-reference", "ribosomes", "-q", kQuery}, "ribosomes"},
+        {{"--auto-reference", "iterative", "--elongation-factors", "-q", kQuery},
+         "--elongation-factors goes with --auto-reference annotation"},
+        {{"-r", kReference, "--elongation-factors", "-q", kQuery}, "--elongation-factors goes with"},
+        {{"--auto-reference", "annotation", "--iterative-fraction", "0.1", "-q", kQuery},
+         "--iterative-fraction goes with --auto-reference iterative"},
+        {{"--auto-reference", "iterative", "--iterative-fraction", "0", "-q", kQuery}, "above 0 and at most 1"},
+        {{"--auto-reference", "iterative", "--iterative-fraction", "1.5", "-q", kQuery}, "above 0 and at most 1"},
+        {{"--auto-reference", "iterative", "--iterative-fraction", "x", "-q", kQuery}, "above 0 and at most 1"},
+        {{"--auto-reference", "iterative", "--reference-format", "fasta", "-q", kQuery},
+         "--reference-format goes with -r"},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-o", dir.path()});
+        const ProcessResult run = quorvane(args);
+        EXPECT_EQ(run.status, 2) << c.message;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(fs::is_empty(dir.path()));
+    }
+}
+
+// A codon usage table made by cusp from the reference set gives the result
+// files of the set itself, byte for byte: the checked-in table always, and
+// one made here when cusp is installed; by name, by its first lines, and on
+// standard input.
+TEST(CommandLine, CodonUsageTableAsTheReference) {
+    ScratchDir dir;
+    const std::string checkedIn = kFixtures + "ecoli_ribosomal.cut";
+    ASSERT_EQ(quorvane({"-r", kBundledReference, "-q", kGenomeFile, "-o", dir.path(), "-n", "seq", "--quiet"}).status,
+              0);
+    std::vector<std::pair<std::string, std::vector<std::string>>> routes = {
+        {"fixture", {"-r", checkedIn}},
+        {"named .txt", {"-r", writeFile(dir.file("table.txt"), readFile(checkedIn))}},
+        {"stdin", {"-r", "-"}},
+    };
+    const std::string cusp = testing::findOnPath("cusp");
+    if (!cusp.empty()) {
+        const ProcessResult made = testing::runProcess(
+            cusp, {"-sequence", kBundledReference, "-outfile", dir.file("made.cut"), "-auto"});
+        ASSERT_EQ(made.status, 0) << made.err;
+        routes.push_back({"made by cusp", {"-r", dir.file("made.cut")}});
+    }
+    for (const auto& [what, reference] : routes) {
+        SCOPED_TRACE(what);
+        std::vector<std::string> args = reference;
+        args.insert(args.end(), {"-q", kGenomeFile, "-o", dir.path(), "-n", "cut"});
+        const ProcessResult run = quorvane(args, what == "stdin" ? readFile(checkedIn) : std::string());
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(linesOf(run.out)[0].find(" against the codon usage table "), std::string::npos) << run.out;
+        EXPECT_NE(linesOf(run.out)[0].find("(8961 codons)"), std::string::npos) << run.out;
+        for (const char* suffix : {"_Output.csv", "_CodonFreq.csv", "_BaseFreq.csv", "_Genes.tsv"}) {
+            EXPECT_EQ(readFile(dir.file(std::string("cut") + suffix)), readFile(dir.file(std::string("seq") + suffix)))
+                << suffix;
+        }
+        const std::string summary = readFile(dir.file("cut_Summary.json"));
+        EXPECT_NE(summary.find("\"source\": \"codon_usage_table\""), std::string::npos);
+        EXPECT_NE(summary.find("\"reader\": \"codon usage table\""), std::string::npos);
+    }
+    if (cusp.empty()) GTEST_SKIP() << "cusp (EMBOSS) is not installed: the checked-in table alone was used";
 }
 
 }  // namespace

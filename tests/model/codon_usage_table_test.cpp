@@ -160,3 +160,31 @@ TEST(CodonUsageTable, CuspTablesOfRandomGenesGiveTheirTables) {
 
 }  // namespace
 }  // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+// A table is known by the lines cusp begins it with, and no sequence file
+// passes for one.
+TEST(CodonUsageTable, KnownByItsFirstLines) {
+    const std::string table = testing::readFile(kRibosomalTable);
+    const struct {
+        const char* what;
+        std::string start;
+        bool table;
+    } cases[] = {
+        {"cusp's table", table, true},
+        {"its first bytes alone", table.substr(0, 40), true},
+        {"GC lines without the count", table.substr(table.find("#Coding GC")), true},
+        {"CR LF line ends", "#CdsCount: 1\r\n\r\n#Codon AA Fraction Frequency Number\r\nGCA A 0.2 1.0 3\r\n", true},
+        {"FASTA", ">b0001 thrL\nATGAAACGC\n", false},
+        {"plain text", "ATGAAACGCATTAGC\n\nATGGCA\n", false},
+        {"other comments", "# made by hand\nGCA A 0.2 1.0 3\n", false},
+        {"a row that is not cusp's", "#CdsCount: 1\nGCA 251\n", false},
+        {"nothing", "", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(looksLikeCodonUsageTable(c.start), c.table) << c.what;
+}
+
+}  // namespace
+}  // namespace quorvane

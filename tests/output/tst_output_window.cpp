@@ -188,6 +188,13 @@ private slots:
         QVERIFY(ok != nullptr);
 
         QCOMPARE(window.windowTitle(), QStringLiteral("Output"));
+        // The caption names a genetic code other than the standard one.
+        for (const auto& [code, caption] : {std::pair{4, QStringLiteral("Output \u2014 genetic code 4")},
+                                            std::pair{11, QStringLiteral("Output \u2014 genetic code 11")},
+                                            std::pair{1, QStringLiteral("Output")}}) {
+            window.setGeneticCode(code);
+            QCOMPARE(window.windowTitle(), caption);
+        }
         QCOMPARE(window.minimumSize(), window.maximumSize());
         QCOMPARE(ok->text(), QStringLiteral("OK"));
         QVERIFY(ok->isDefault());

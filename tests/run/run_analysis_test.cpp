@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -433,6 +436,268 @@ TEST(GeneTable, ObserverHearsEveryRowAndTheScoreFileCanBeLeftOut) {
                                                       genes[i + 1][9], genes[i + 1][10]}))
             << i;
     }
+}
+
+}  // namespace
+}  // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+// ---- Reference sets chosen from the query set, and codon usage tables ----
+
+const std::string kGenome = kExamples + "/ecoli_k12_cds.fna.gz";
+const std::string kRibosomal = kExamples + "/ecoli_k12_ribosomal.fna";
+
+// The first word of each record's header in `path`, in file order.
+std::vector<std::string> recordNames(const std::string& path) {
+    RecordList records;
+    EXPECT_TRUE(naive::readFastaFile(path, records).ok());
+    std::vector<std::string> names;
+    for (const SequenceRecord& record : records) names.push_back(record.name.substr(0, record.name.find(' ')));
+    return names;
+}
+
+// The genome's records named in `names`, in the genome's order, as a FASTA
+// file: the reference file that a chosen set stands for.
+std::string referenceFileOf(const std::vector<std::string>& names, const std::string& path) {
+    RecordList genome;
+    EXPECT_TRUE(naive::readFastaFile(kGenome, genome).ok());
+    std::string fasta;
+    for (const SequenceRecord& record : genome) {
+        if (std::find(names.begin(), names.end(), record.name.substr(0, record.name.find(' '))) != names.end()) {
+            fasta += '>' + record.name + '\n' + record.sequence + '\n';
+        }
+    }
+    return writeFile(path, fasta);
+}
+
+RunPlan genomePlan(const ScratchDir& dir, const std::string& name, ReferenceSource source) {
+    RunPlan plan;
+    plan.referenceChoice.source = source;
+    plan.query = fileInput(kGenome);
+    plan.files = resultFilesFor(dir.prefix(), name);
+    plan.writeVerbose = false;
+    plan.requireUsableSets = true;
+    return plan;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The bundled reference set is the 54 ribosomal proteins and the 4
+// elongation-factor genes of E. coli K-12, chosen by hand. From the headers
+// the run takes the same genes, plus ykgM (b0296, "50S ribosomal protein L31
+// type B"), which the hand-made set leaves out; without the elongation
+// factors, the 4 are left out too. The tables are those of the chosen genes
+// as a reference file, in the genome's order; the query is scored alike
+// whether it is read again (a file) or kept from the first read (a
+// descriptor).
+TEST(ReferenceFromQuery, AnnotationTakesTheRibosomalProteinsAndOptionallyTheElongationFactors) {
+    const std::vector<std::string> bundled = recordNames(kRibosomal);
+    ASSERT_EQ(bundled.size(), 58u);
+    const std::vector<std::string> elongationFactors = {"b0170", "b3339", "b3340", "b3980"};  // tsf tufA fusA tufB
+    std::vector<std::string> ribosomalProteins;
+    for (const std::string& name : bundled) {
+        if (std::find(elongationFactors.begin(), elongationFactors.end(), name) == elongationFactors.end()) {
+            ribosomalProteins.push_back(name);
+        }
+    }
+    ASSERT_EQ(ribosomalProteins.size(), 54u);
+    const std::vector<std::string> genome = recordNames(kGenome);
+
+    for (const bool withFactors : {false, true}) {
+        SCOPED_TRACE(withFactors ? "with elongation factors" : "ribosomal proteins alone");
+        ScratchDir dir;
+        RunPlan plan = genomePlan(dir, "auto", ReferenceSource::Annotation);
+        plan.referenceChoice.elongationFactors = withFactors;
+        FakeHost host;
+        const RunReport report = runAnalysis(plan, host);
+        ASSERT_TRUE(report.completed) << (host.errors.empty() ? "" : host.errors[0]);
+        EXPECT_EQ(report.referenceSource, ReferenceSource::Annotation);
+        std::vector<std::string> expected = withFactors ? bundled : ribosomalProteins;
+        expected.push_back("b0296");
+        EXPECT_EQ(sorted(report.referenceGenes), sorted(expected));
+        std::vector<std::ptrdiff_t> positions;  // in the genome: file order
+        for (const std::string& name : report.referenceGenes) {
+            positions.push_back(std::find(genome.begin(), genome.end(), name) - genome.begin());
+        }
+        EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+        EXPECT_EQ(report.referenceRecords, expected.size());
+        EXPECT_EQ(report.reference.records, expected.size());
+        EXPECT_EQ(report.recordsScored, 4140u);
+
+        RunPlan byFile = plan;
+        byFile.referenceChoice = {};
+        byFile.reference = fileInput(referenceFileOf(report.referenceGenes, dir.file("chosen.fna")));
+        byFile.files = resultFilesFor(dir.prefix(), "file");
+        ASSERT_TRUE(runAnalysis(byFile, host).completed);
+
+        RunPlan kept = plan;
+        const int fd = ::open(kGenome.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        kept.query.path.clear();
+        kept.query.descriptor = fd;
+        kept.files = resultFilesFor(dir.prefix(), "kept");
+        const RunReport keptReport = runAnalysis(kept, host);
+        ::close(fd);
+        ASSERT_TRUE(keptReport.completed);
+        EXPECT_EQ(keptReport.referenceGenes, report.referenceGenes);
+        for (const std::string suffix : {"_CodonFreq.csv", "_BaseFreq.csv", "_Output.csv", "_Genes.tsv"}) {
+            const std::string chosen = readFile(dir.file("auto" + suffix));
+            EXPECT_EQ(readFile(dir.file("file" + suffix)), chosen) << suffix;
+            EXPECT_EQ(readFile(dir.file("kept" + suffix)), chosen) << suffix;
+        }
+    }
+}
+
+// Too few annotated genes for a reference set: the run fails before writing
+// anything, with a message that names the query and what was looked for.
+TEST(ReferenceFromQuery, TooFewAnnotatedGenesFailNamingTheQueryAndThePatterns) {
+    ScratchDir dir;
+    RunPlan plan = genomePlan(dir, "t", ReferenceSource::Annotation);
+    plan.query = fileInput(kRibosomal);
+    RecordList ribosomal;  // the ribosomal proteins of the bundled set, without its elongation factors
+    ASSERT_TRUE(naive::readFastaFile(kRibosomal, ribosomal).ok());
+    std::erase_if(ribosomal, [](const SequenceRecord& r) { return r.name.find("ribosomal") == std::string::npos; });
+    ASSERT_EQ(ribosomal.size(), 54u);
+    std::string fasta;
+    for (std::size_t i = 0; i < 19; ++i) fasta += '>' + ribosomal[i].name + '\n' + ribosomal[i].sequence + '\n';
+    const std::string nineteen = writeFile(dir.file("nineteen.fna"), fasta);
+    const std::string none = kFixtures + "small_query.fna";
+    for (const std::string& query : {nineteen, none}) {
+        SCOPED_TRACE(query);
+        plan.query = fileInput(query);
+        FakeHost host;
+        const RunReport report = runAnalysis(plan, host);
+        EXPECT_FALSE(report.completed);
+        EXPECT_EQ(report.failure, RunFailure::InputEmpty);
+        ASSERT_EQ(host.errors.size(), 1u);
+        const std::string& message = host.errors[0];
+        EXPECT_EQ(message.rfind(query + ": ", 0), 0u) << message;
+        EXPECT_NE(message.find("fewer than the 20"), std::string::npos) << message;
+        EXPECT_NE(message.find("\"50S ribosomal protein L2\""), std::string::npos) << message;
+        EXPECT_NE(message.find("rpl*, rps* and rpm*"), std::string::npos) << message;
+        EXPECT_EQ(message.find("elongation factor"), std::string::npos) << message;
+        EXPECT_EQ(filesIn(dir), std::vector<std::string>{"nineteen.fna"});
+    }
+    // Twenty are enough.
+    fasta += '>' + ribosomal[19].name + '\n' + ribosomal[19].sequence + '\n';
+    plan.query = fileInput(writeFile(dir.file("twenty.fna"), fasta));
+    FakeHost host;
+    EXPECT_EQ(runAnalysis(plan, host).referenceGenes.size(), 20u);
+}
+
+// The iteration runs its rounds under the plan's options and reports them;
+// its final set is tallied as a reference file of those genes would be.
+TEST(ReferenceFromQuery, IterationEndsReportsItsRoundsAndTalliesItsFinalSet) {
+    struct Case {
+        double fraction;
+        int maxRounds;
+        std::size_t genes;
+        int rounds;
+        bool converged;
+    };
+    const Case cases[] = {
+        {0.01, 20, 42, 5, true},   // ceil(1% of 4140)
+        {0.001, 20, 20, 5, true},  // the minimum of 20 genes
+        {0.01, 2, 42, 2, false},   // stopped before it settles
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fraction);
+        SCOPED_TRACE(c.maxRounds);
+        ScratchDir dir;
+        RunPlan plan = genomePlan(dir, "auto", ReferenceSource::Iterative);
+        plan.referenceChoice.iterativeFraction = c.fraction;
+        plan.referenceChoice.iterativeMaxRounds = c.maxRounds;
+        FakeHost host;
+        const RunReport report = runAnalysis(plan, host);
+        ASSERT_TRUE(report.completed) << (host.errors.empty() ? "" : host.errors[0]);
+        EXPECT_EQ(report.referenceSource, ReferenceSource::Iterative);
+        EXPECT_EQ(report.referenceGenes.size(), c.genes);
+        EXPECT_EQ(report.referenceRounds, c.rounds);
+        EXPECT_EQ(report.referenceConverged, c.converged);
+        EXPECT_EQ(report.recordsScored, 4140u);
+
+        RunPlan byFile = plan;
+        byFile.referenceChoice = {};
+        byFile.reference = fileInput(referenceFileOf(report.referenceGenes, dir.file("chosen.fna")));
+        byFile.files = resultFilesFor(dir.prefix(), "file");
+        ASSERT_TRUE(runAnalysis(byFile, host).completed);
+        for (const char* suffix : {"_CodonFreq.csv", "_Output.csv"}) {
+            EXPECT_EQ(readFile(dir.file(std::string("file") + suffix)), readFile(dir.file(std::string("auto") + suffix)))
+                << suffix;
+        }
+    }
+}
+
+// A codon usage table written by cusp from the bundled reference set gives
+// the result files of the set itself, byte for byte, whatever the table is
+// called and wherever it comes from; a broken one is refused with its line.
+TEST(ReferenceFromTable, CuspTableGivesTheFilesOfItsSequences) {
+    ScratchDir dir;
+    RunPlan sequences = filePlan(dir);
+    sequences.reference = fileInput(kRibosomal);
+    sequences.files = resultFilesFor(dir.prefix(), "sequences");
+    sequences.writeVerbose = true;
+    FakeHost host;
+    ASSERT_TRUE(runAnalysis(sequences, host).completed);
+
+    const std::string table = readFile(kFixtures + "ecoli_ribosomal.cut");
+    struct Case {
+        const char* what;
+        std::string path;
+        bool byName;  // told it is a table
+        bool descriptor;
+    };
+    const Case cases[] = {
+        {"told", kFixtures + "ecoli_ribosomal.cut", true, false},
+        {"known by its first lines", writeFile(dir.file("table.txt"), table), false, false},
+        {"gzip", writeFile(dir.file("table.gz"), testing::gzipped(table)), false, false},
+        {"from a descriptor", kFixtures + "ecoli_ribosomal.cut", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunPlan plan = sequences;
+        plan.reference = fileInput(c.path);
+        plan.reference.format.reset();
+        plan.reference.codonUsageTable = c.byName;
+        int fd = -1;
+        if (c.descriptor) {
+            fd = ::open(c.path.c_str(), O_RDONLY);
+            plan.reference.path.clear();
+            plan.reference.descriptor = fd;
+        }
+        plan.files = resultFilesFor(dir.prefix(), "table");
+        const RunReport report = runAnalysis(plan, host);
+        if (fd >= 0) ::close(fd);
+        ASSERT_TRUE(report.completed) << (host.errors.empty() ? "" : host.errors.back());
+        EXPECT_TRUE(report.referenceFromTable);
+        EXPECT_EQ(report.reference.codons, 8961u);
+        EXPECT_EQ(report.reference.records, 0u);
+        EXPECT_TRUE(report.referenceGenes.empty());
+        for (const char* suffix : {"_CodonFreq.csv", "_BaseFreq.csv", "_Output.csv", "_VerboseOutput.csv", "_Genes.tsv"}) {
+            EXPECT_EQ(readFile(dir.file(std::string("table") + suffix)),
+                      readFile(dir.file(std::string("sequences") + suffix)))
+                << suffix;
+        }
+    }
+
+    RunPlan broken = sequences;
+    std::string cut = table;
+    cut.replace(cut.find("GCC    A"), 8, "GCC    A 0.1");
+    broken.reference = fileInput(writeFile(dir.file("broken.cut"), cut));
+    broken.reference.codonUsageTable = true;
+    broken.files = resultFilesFor(dir.prefix(), "broken");
+    FakeHost brokenHost;
+    const RunReport report = runAnalysis(broken, brokenHost);
+    EXPECT_FALSE(report.completed);
+    EXPECT_EQ(report.failure, RunFailure::InputRefused);
+    ASSERT_EQ(brokenHost.errors.size(), 1u);
+    EXPECT_EQ(brokenHost.errors[0].rfind(dir.file("broken.cut") + ", line 10: a codon row has five columns", 0), 0u)
+        << brokenHost.errors[0];
 }
 
 }  // namespace

@@ -48,6 +48,75 @@ TEST(RunInputs, NamedFilesBecomeAPlanWithEveryResultPath) {
     EXPECT_TRUE(resolved->temporaryFiles.empty());
 }
 
+// A reference set taken from the query needs no reference side, whatever
+// the reference fields hold; the query side is checked as ever. The genetic
+// code goes into the plan.
+TEST(RunInputs, AReferenceFromTheQueryNeedsNoReferenceSide) {
+    for (const ReferenceSource source : {ReferenceSource::Annotation, ReferenceSource::Iterative}) {
+        ScratchDir dir;
+        RunInputs inputs = fileInputs(dir);
+        inputs.referenceSource = source;
+        inputs.referenceFile.clear();
+        inputs.referenceText = ">pasted but not used\nATG\n";
+        inputs.geneticCode = 11;
+        FakeHost host;
+        const auto resolved = resolveRunInputs(inputs, host);
+        ASSERT_TRUE(resolved);
+        EXPECT_TRUE(host.errors.empty());
+        EXPECT_EQ(resolved->plan.referenceChoice.source, source);
+        EXPECT_TRUE(resolved->plan.reference.path.empty());
+        EXPECT_EQ(resolved->plan.query.path, inputs.queryFile);
+        EXPECT_EQ(resolved->plan.geneticCode, 11);
+        EXPECT_TRUE(resolved->temporaryFiles.empty());
+
+        inputs.queryFile.clear();
+        EXPECT_FALSE(resolveRunInputs(inputs, host));
+        EXPECT_EQ(host.errors, std::vector<std::string>{"Enter the Sequence File"});
+        EXPECT_TRUE(fs::is_empty(dir.path()));
+    }
+}
+
+// A reference file recorded as "cut" is read as a codon usage table, and
+// gives the run of the sequences it was made from, as the same table pasted
+// does; only the reference side takes one.
+TEST(RunInputs, ACutReferenceIsACodonUsageTable) {
+    ScratchDir dir;
+    RunInputs inputs = fileInputs(dir);
+    inputs.referenceFile = kFixtures + "ecoli_ribosomal.cut";
+    inputs.referenceExtension = "cut";
+    inputs.logVerbose = false;
+    FakeHost host;
+    const auto resolved = resolveRunInputs(inputs, host);
+    ASSERT_TRUE(resolved);
+    EXPECT_TRUE(resolved->plan.reference.codonUsageTable);
+    const RunReport table = runAnalysis(resolved->plan, host);
+    ASSERT_TRUE(table.completed);
+    EXPECT_TRUE(table.referenceFromTable);
+    const std::string scores = readFile(resolved->plan.files.scores);
+
+    inputs.referenceFile = std::string(QUORVANE_EXAMPLES) + "/ecoli_k12_ribosomal.fna";
+    inputs.referenceExtension = "fna";
+    const auto sequences = resolveRunInputs(inputs, host);
+    ASSERT_TRUE(sequences);
+    ASSERT_TRUE(runAnalysis(sequences->plan, host).completed);
+    EXPECT_EQ(readFile(sequences->plan.files.scores), scores);
+
+    // Pasted, a table is known by its first lines.
+    inputs.referenceFile.clear();
+    inputs.referenceText = readFile(kFixtures + "ecoli_ribosomal.cut");
+    const auto pasted = resolveRunInputs(inputs, host);
+    ASSERT_TRUE(pasted);
+    const RunReport pastedRun = runAnalysis(pasted->plan, host);
+    ASSERT_TRUE(pastedRun.completed);
+    EXPECT_TRUE(pastedRun.referenceFromTable);
+    EXPECT_EQ(readFile(pasted->plan.files.scores), scores);
+
+    inputs.queryFile = kFixtures + "ecoli_ribosomal.cut";
+    inputs.queryExtension = "cut";
+    EXPECT_FALSE(resolveRunInputs(inputs, host));
+    EXPECT_EQ(host.errors, std::vector<std::string>{"Enter the Correct Sequence File"});
+}
+
 TEST(RunInputs, EachSideIsCheckedInOrderWithOneMessage) {
     struct Case {
         const char* what;
