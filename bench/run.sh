@@ -394,10 +394,14 @@ t_q=$(get quorvane_100_fna 2)
 t_e=$(get emboss_cai_100 2)
 if [ -n "$t_e" ]; then
     x=$(ratio "$t_e" "$t_q")
-    TARGETS+="| --no-verbose run at least 15× as fast as EMBOSS cai (100 MB) | ${x}× ($(secs "$t_q") s vs $(secs "$t_e") s) | $(verdict "$(awk -v x="$x" 'BEGIN { print (x >= 15) }')") |"$'\n'
+    TARGETS+="| --no-verbose run at least 30× as fast as EMBOSS cai (100 MB) | ${x}× ($(secs "$t_q") s vs $(secs "$t_e") s) | $(verdict "$(awk -v x="$x" 'BEGIN { print (x >= 30) }')") |"$'\n'
 else
-    TARGETS+="| --no-verbose run at least 15× as fast as EMBOSS cai (100 MB) | not measured (EMBOSS not run) | – |"$'\n'
+    TARGETS+="| --no-verbose run at least 30× as fast as EMBOSS cai (100 MB) | not measured (EMBOSS not run) | – |"$'\n'
 fi
+t_w=$(get wc_100 2)
+x=$(ratio "$t_q" "$t_w")
+TARGETS+="| --no-verbose run within 3× the time of wc -l (100 MB) | ${x}× ($(secs "$t_q") s vs $(secs "$t_w") s) | $(verdict "$(awk -v x="$x" 'BEGIN { print (x <= 3) }')") |"$'\n'
+
 peak=0; peak_id=""
 for s in "${SETS[@]}"; do
     for kind in fna fna_gz; do

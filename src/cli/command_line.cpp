@@ -92,6 +92,7 @@ struct Options {
     bool quiet = false;
     int geneticCode = 1;
     std::string genes;
+    bool noGenes = false;
     std::optional<SequenceFormat> referenceFormat;
     std::optional<SequenceFormat> queryFormat;
     std::optional<ReferenceSource> autoReference;
@@ -187,6 +188,7 @@ int runBatch(const Options& options, const RunPlan& plan, const std::string& out
         return usageError("standard input cannot be the reference of several genomes; name the reference file");
     }
     if (!options.genes.empty()) return usageError("--genes names one gene table; several genomes write one each");
+    if (options.noGenes) return usageError("--no-genes: a batch of genomes writes the gene table of each genome");
     GenomeBatchPlan batch;
     batch.shared = plan;
     batch.shared.query.format = options.queryFormat;
@@ -283,6 +285,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     app.add_option("--genes", options.genes,
                    "write the gene table to FILE (\"-\": standard output; default NAME_Genes.tsv in the output folder)")
         ->option_text("FILE");
+    app.add_flag("--no-genes", options.noGenes, "do not write the gene table")->excludes("--genes");
     app.add_flag("--verbose", options.verbose, "also write the verbose listing (log(w) and log(RCAxyz) of every codon)");
     app.add_flag("--no-verbose", options.noVerbose, "do not write the verbose listing (the default)");
     app.add_option("--genetic-code", options.geneticCode,
@@ -367,6 +370,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     plan.geneticCode = options.geneticCode;
     plan.threads = options.threads;
     plan.programVersion = QUORVANE_VERSION;
+    plan.writeGenes = !options.noGenes;
     const bool genesToOutput = options.genes == "-";
     if (genesToOutput) {
         plan.genesDescriptor = STDOUT_FILENO;

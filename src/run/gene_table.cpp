@@ -36,15 +36,27 @@ std::string geneName(std::string_view header, std::uint64_t recordNumber) {
     return std::string(header.substr(0, end));
 }
 
-std::string geneDescription(std::string_view header) {
+namespace {
+
+// Appends geneDescription(header) to `out`.
+void appendDescription(std::string& out, std::string_view header) {
     std::size_t begin = 0;
     while (begin < header.size() && !isSpace(header[begin])) ++begin;
     while (begin < header.size() && isSpace(header[begin])) ++begin;
-    std::string description(header.substr(begin));
-    for (char& c : description) {
-        if (isSpace(c)) c = ' ';
+    std::size_t end = header.size();
+    while (end > begin && isSpace(header[end - 1])) --end;
+    const std::size_t at = out.size();
+    out.append(header.substr(begin, end - begin));
+    for (std::size_t i = at; i < out.size(); ++i) {
+        if (isSpace(out[i])) out[i] = ' ';
     }
-    while (!description.empty() && description.back() == ' ') description.pop_back();
+}
+
+}  // namespace
+
+std::string geneDescription(std::string_view header) {
+    std::string description;
+    appendDescription(description, header);
     return description;
 }
 
@@ -57,7 +69,7 @@ void GeneTableWriter::addRow(const GeneRow& row) {
 void appendGeneRow(std::string& line, const GeneRow& row) {
     line += row.name;
     line += '\t';
-    line += geneDescription(row.header);
+    appendDescription(line, row.header);
     line += '\t';
     appendNumber(line, row.length);
     line += '\t';

@@ -67,13 +67,16 @@ TEST(CommandLine, WritesTheFourFilesByteForByteAndSummarises) {
 TEST(CommandLine, DefaultsSwitchesAndQuiet) {
     ScratchDir dir;
     const ProcessResult run =
-        quorvane({"--reference", kReference, "--query", kQuery, "--no-matrices", "--no-verbose", "--quiet"}, {},
-                 dir.path());
+        quorvane({"--reference", kReference, "--query", kQuery, "--no-matrices", "--no-verbose", "--no-genes",
+                  "--threads", "3", "--quiet"},
+                 {}, dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(readFile(dir.file("RCA_CAI_Output.csv")), readFile(kFixtures + "expected_Output.csv"));
     EXPECT_FALSE(fs::exists(dir.file("RCA_CAI_CodonFreq.csv")));
     EXPECT_FALSE(fs::exists(dir.file("RCA_CAI_VerboseOutput.csv")));
+    EXPECT_FALSE(fs::exists(dir.file("RCA_CAI_Genes.tsv")));
+    EXPECT_TRUE(fs::exists(dir.file("RCA_CAI_Summary.json")));
 }
 
 TEST(CommandLine, ReadsEitherSideFromStandardInput) {
@@ -220,7 +223,7 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
     for (const char* option : {"--reference", "--query", "--output-dir", "--name", "--no-matrices", "--verbose",
                                "--no-verbose", "--genes", "--strict", "--reference-format", "--query-format", "--quiet",
                                "--version", "--genetic-code", "--auto-reference", "--elongation-factors",
-                               "--iterative-fraction"}) {
+                               "--iterative-fraction", "--no-genes", "--threads", "--query-list"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
     run = quorvane({"--version"});
