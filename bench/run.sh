@@ -262,6 +262,10 @@ for s in "${SETS[@]}"; do
         measure "$id" "$n" "$BIN" -r "$DATA/ref.fna" -q "$DATA/q$s.$kind" -o "$dir" -n bench --no-verbose --quiet
     done
 done
+# The same without the gene table, for what the table costs.
+dir=$OUT/quorvane_100_no_genes
+BEFORE_EACH="fresh_dir '$dir'"
+measure quorvane_100_no_genes "$RUNS" "$BIN" -r "$DATA/ref.fna" -q "$DATA/q100.fna" -o "$dir" -n bench --no-verbose --no-genes --quiet
 BEFORE_EACH=":"
 
 # Quorvane with the verbose listing (100 MB set), then the copy of the listing.
@@ -376,6 +380,7 @@ for s in "${SETS[@]}"; do
     name=$(set_name "$s")
     TABLE+="$(row "quorvane_${s}_fna" "Quorvane --no-verbose, $name FASTA" "$s")"$'\n'
     TABLE+="$(row "quorvane_${s}_fna_gz" "Quorvane --no-verbose, $name gzip" "$s")"$'\n'
+    [ "$s" = 100 ] && TABLE+="$(row quorvane_100_no_genes "Quorvane --no-verbose --no-genes, 100 MB FASTA" 100)"$'\n'
     if [ "$s" = 100 ]; then
         TABLE+="$(row quorvane_100_verbose "Quorvane with verbose listing, 100 MB FASTA" 100)"$'\n'
         TABLE+="$(row emboss_cai_100 "EMBOSS cai, 100 MB FASTA" 100)"$'\n'
@@ -398,6 +403,9 @@ if [ -n "$t_e" ]; then
 else
     TARGETS+="| --no-verbose run at least 30× as fast as EMBOSS cai (100 MB) | not measured (EMBOSS not run) | – |"$'\n'
 fi
+t_n=$(get quorvane_100_no_genes 2)
+x=$(awk -v a="$t_n" -v b="$t_q" 'BEGIN { printf "%.1f", (b / a - 1) * 100 }')
+TARGETS+="| The gene table costs at most 10% of the throughput (100 MB, with and without it) | ${x}% ($(secs "$t_q") s vs $(secs "$t_n") s) | $(verdict "$(awk -v x="$x" 'BEGIN { print (x <= 10) }')") |"$'\n'
 t_w=$(get wc_100 2)
 x=$(ratio "$t_q" "$t_w")
 TARGETS+="| --no-verbose run within 3× the time of wc -l (100 MB) | ${x}× ($(secs "$t_q") s vs $(secs "$t_w") s) | $(verdict "$(awk -v x="$x" 'BEGIN { print (x <= 3) }')") |"$'\n'
