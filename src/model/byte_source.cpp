@@ -17,6 +17,8 @@
 #include <zlib.h>
 #endif
 
+#include "model/stop_signals.h"
+
 namespace quorvane {
 
 namespace {
@@ -172,6 +174,10 @@ private:
     // Reads until `count` bytes are waiting in the input buffer, or the
     // data ends. False on a read error.
     bool bufferAtLeast(std::size_t count);
+    // Reads until the gzip header that starts at `begin` is in the input
+    // buffer whole (or the data ends, or the header is longer than the
+    // buffer: the inflater then takes it in pieces). False on a read error.
+    bool bufferWholeHeader();
     std::size_t readInput(char* dest, std::size_t capacity) {
         std::string problem;
         const std::size_t got = readSome(fd, fileSize, consumed, dest, capacity, problem);
@@ -195,6 +201,31 @@ bool ByteSource::Gzip::bufferAtLeast(std::size_t count) {
         end += got;
     }
     return true;
+}
+
+bool ByteSource::Gzip::bufferWholeHeader() {
+    constexpr unsigned kHeaderCrc = 0x02, kExtra = 0x04, kName = 0x08, kComment = 0x10;
+    if (!bufferAtLeast(10)) return false;
+    if (end - begin < 10) return true;
+    const unsigned flags = static_cast<unsigned char>(input[begin + 3]);
+    std::size_t length = 10;
+    const auto have = [&](std::size_t count) { return bufferAtLeast(count) && end - begin >= count; };
+    if ((flags & kExtra) != 0) {
+        if (!have(length + 2)) return !ended;
+        length += 2 + (static_cast<unsigned char>(input[begin + length]) |
+                       static_cast<std::size_t>(static_cast<unsigned char>(input[begin + length + 1])) << 8);
+    }
+    for (const unsigned field : {kName, kComment}) {
+        if ((flags & field) == 0) continue;
+        // A text ended by a NUL byte.
+        for (;;) {
+            if (length >= kInputBlock || !have(length + 1)) return !ended;
+            if (input[begin + length++] == '\0') break;
+        }
+    }
+    if ((flags & kHeaderCrc) != 0) length += 2;
+    if (length <= kInputBlock) (void)have(length);
+    return !ended;
 }
 
 std::size_t ByteSource::Gzip::inflateInto(char* dest, std::size_t capacity) {
@@ -232,6 +263,10 @@ std::size_t ByteSource::Gzip::inflateInto(char* dest, std::size_t capacity) {
                 fail("corrupt gzip data (unknown header flags set)");
                 break;
             }
+            // The whole header is handed to the inflater at once: ISA-L
+            // checks a header CRC (FHCRC) wrongly when the header reaches it
+            // in pieces, as a pipe may deliver it.
+            if (!bufferWholeHeader()) break;
             inflater.headerAhead = false;
         }
         const bool inputLeft = begin < end;
@@ -274,7 +309,10 @@ struct ByteSource::ReadAhead {
         bool last = false;  // nothing follows: the data ended, or an error
     };
 
-    explicit ReadAhead(Gzip& source) : gzip(source), thread([this] { fillBlocks(); }) {}
+    explicit ReadAhead(Gzip& source) : gzip(source), thread([this] {
+        leaveStopSignalsToOtherThreads();
+        fillBlocks();
+    }) {}
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
     ~ReadAhead() {
@@ -398,7 +436,7 @@ std::size_t ByteSource::rawRead(char* dest, std::size_t capacity) {
 // Looks at the first bytes to tell gzip from plain data. The bytes read stay
 // in the input buffer and are delivered first.
 bool ByteSource::detect() {
-    input_ = std::make_unique_for_overwrite<char[]>(kInputBlock);
+    input_ = std::make_unique<char[]>(kInputBlock);
     inputBegin_ = inputEnd_ = 0;
     while (inputEnd_ < 2) {
         const std::size_t got = rawRead(input_.get() + inputEnd_, kInputBlock - inputEnd_);

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "model/stop_signals.h"
 #include "run/input_format.h"
 #include "run/result_files.h"
 #include "run/result_writer.h"
@@ -226,7 +227,10 @@ GenomeBatchReport Batch::execute() {
     std::vector<std::thread> workers;
     for (std::size_t i = 1; i < wanted; ++i) {
         try {
-            workers.emplace_back([this] { work(); });
+            workers.emplace_back([this] {
+                leaveStopSignalsToOtherThreads();
+                work();
+            });
         } catch (const std::system_error&) {
             break;  // no room for another thread: the ones running share the genomes
         }

@@ -2,11 +2,44 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace quorvane {
 
+namespace {
+
+// The digits of 0 <= value < 1000 rounded to six decimals, from one product:
+// value x 10^6 is below 2^30, so the product's rounding error is under 2^-23
+// and only a fractional part within 10^-6 of one half leaves the rounding in
+// doubt (to_chars then decides from the exact value). Returns 0 then.
+std::size_t formatSmallFixed6(double value, char* out) {
+    const double scaled = value * 1e6;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5) < 1e-6) return 0;
+    auto units = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1u : 0u);
+    const std::uint64_t integer = units / 1000000u;
+    std::uint64_t decimals = units % 1000000u;
+    char* p = out;
+    if (integer >= 100) *p++ = static_cast<char>('0' + integer / 100);
+    if (integer >= 10) *p++ = static_cast<char>('0' + integer / 10 % 10);
+    *p++ = static_cast<char>('0' + integer % 10);
+    *p++ = '.';
+    for (int i = 5; i >= 0; --i) {
+        p[i] = static_cast<char>('0' + decimals % 10);
+        decimals /= 10;
+    }
+    return static_cast<std::size_t>(p + 6 - out);
+}
+
+}  // namespace
+
 std::size_t formatFixed6(double value, char* out) {
+    // Scores and indices are nearly all small and positive.
+    if (value >= 0.0 && value < 999.0 && !std::signbit(value)) {
+        if (const std::size_t length = formatSmallFixed6(value, out); length > 0) return length;
+    }
     if (std::isfinite(value)) {
         // For finite values std::to_chars in fixed notation with precision 6
         // gives exactly the digits of "%f", and needs no locale.

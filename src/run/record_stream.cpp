@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include "model/stop_signals.h"
+
 namespace quorvane {
 
 namespace {
@@ -163,6 +165,7 @@ StreamOutcome runStream(SequenceInput& input, RunProgress::Stage stage, RunHost&
     bool readFailed = false;
     std::exception_ptr readerFailure;
     std::thread reader([&] {
+        leaveStopSignalsToOtherThreads();
         try {
             std::string name;
             std::uint64_t records = 0;
@@ -238,6 +241,7 @@ StreamOutcome runStream(SequenceInput& input, RunProgress::Stage stage, RunHost&
             workerThreads.reserve(workers);
             for (std::size_t i = 0; i < workers; ++i) {
                 workerThreads.emplace_back([&] {
+                    leaveStopSignalsToOtherThreads();
                     try {
                         while (RecordBatch* batch = exchange.takeRead()) {
                             (*work)(*batch);

@@ -5,7 +5,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
+
+#include "model/stop_signals.h"
 #include <mutex>
 #include <unistd.h>
 #include <vector>
@@ -60,13 +64,22 @@ int createTemporaryFile(const std::string& prefix, const std::string& suffix, st
     std::vector<char> name(prefix.begin(), prefix.end());
     for (const char c : std::string("XXXXXX") + suffix) name.push_back(c);
     name.push_back('\0');
+    // A stop signal between creating the file and registering it would
+    // leave the file behind: the signals wait until it is registered.
+    const sigset_t stopping = stopSignals();
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &stopping, &before);
     const int fd = ::mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+    const int failure = errno;
+    if (fd >= 0) {
+        path.assign(name.data());
+        registerTemporaryFile(path);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (fd < 0) {
-        error = std::strerror(errno);
+        error = std::strerror(failure);
         return -1;
     }
-    path.assign(name.data());
-    registerTemporaryFile(path);
     return fd;
 }
 

@@ -16,6 +16,8 @@ namespace quorvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::contentsOf;
+using testing::linesOf;
 using testing::ProcessResult;
 using testing::readFile;
 using testing::ScratchDir;
@@ -30,21 +32,6 @@ ProcessResult quorvane(const std::vector<std::string>& args, const std::string& 
     return testing::runProcess(QUORVANE_CLI, args, input, directory);
 }
 
-// The files in `folder`, by name, with their text.
-std::map<std::string, std::string> filesIn(const std::string& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        files[entry.path().filename().string()] = readFile(entry.path().string());
-    }
-    return files;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -282,7 +269,7 @@ TEST(CommandLine, GeneTableSummaryAndListingGoWhereTheyAreSent) {
         std::vector<std::string> expected = tables;
         expected.insert(expected.end(), c.alsoInFolder.begin(), c.alsoInFolder.end());
         std::sort(expected.begin(), expected.end());
-        const auto files = filesIn(out);
+        const auto files = contentsOf(out);
         std::vector<std::string> names;
         for (const auto& [name, text] : files) names.push_back(name);
         EXPECT_EQ(names, expected);
@@ -393,7 +380,7 @@ TEST(CommandLine, RnaAndAByteOrderMarkReadAsTheDnaFile) {
     const std::string plain = dir.file("plain");
     fs::create_directory(plain);
     ASSERT_EQ(quorvane({"-r", genes, "-q", genes, "-o", plain, "-n", "t", "--verbose", "--quiet"}).status, 0);
-    const auto expected = filesIn(plain);
+    const auto expected = contentsOf(plain);
 
     struct Case {
         const char* what;
@@ -418,7 +405,7 @@ TEST(CommandLine, RnaAndAByteOrderMarkReadAsTheDnaFile) {
                                            c.standardInput ? c.bytes : std::string());
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
-        auto files = filesIn(out);
+        auto files = contentsOf(out);
         const std::string label = c.standardInput ? "standard input" : input;
         files.at("t_Summary.json") = replaceAll(replaceAll(files.at("t_Summary.json"), out + "/", plain + "/"),
                                                 "\"input\": \"" + label + "\"", "\"input\": \"" + genes + "\"");

@@ -15,6 +15,8 @@ namespace quorvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::contentsOf;
+using testing::linesOf;
 using testing::ProcessResult;
 using testing::readFile;
 using testing::ScratchDir;
@@ -26,20 +28,6 @@ ProcessResult quorvane(const std::vector<std::string>& args, const std::string& 
     return testing::runProcess(QUORVANE_CLI, args, {}, directory);
 }
 
-std::map<std::string, std::string> contentsOf(const std::string& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        files[entry.path().filename().string()] = readFile(entry.path().string());
-    }
-    return files;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 // Three genomes of the example's ribosomal genes (plain, gzip, plain) in
 // `dir`, named relative to it.
@@ -104,6 +92,31 @@ TEST(GenomeBatchCommand, EachGenomeAsAloneAndTheSameFilesWhateverTheThreads) {
 
 // A genome that fails (protein here) in the middle: the others are written,
 // its row says so, one error names it, and the exit status is 1.
+// Each genome takes its own reference set from its own annotation: its gene
+// table is that of a run on it alone, and its row says how the reference
+// was chosen.
+TEST(GenomeBatchCommand, EachGenomeChoosesItsOwnReferenceSet) {
+    ScratchDir dir;
+    const std::string genome = std::string(QUORVANE_EXAMPLES) + "/ecoli_k12_cds.fna.gz";
+    writeFile(dir.file("copy.fna.gz"), readFile(genome));
+    fs::create_directory(dir.file("batch"));
+    fs::create_directory(dir.file("alone"));
+    const ProcessResult batch = quorvane({"--auto-reference", "annotation", "-q", genome, dir.file("copy.fna.gz"), "-o",
+                                          dir.file("batch"), "-n", "all", "--quiet"});
+    ASSERT_EQ(batch.status, 0) << batch.err;
+    const ProcessResult alone = quorvane(
+        {"--auto-reference", "annotation", "-q", genome, "-o", dir.file("alone"), "-n", "ecoli_k12_cds", "--quiet"});
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    const std::string expected = readFile(dir.file("alone/ecoli_k12_cds_Genes.tsv"));
+    EXPECT_EQ(readFile(dir.file("batch/ecoli_k12_cds_Genes.tsv")), expected);
+    EXPECT_EQ(readFile(dir.file("batch/copy_Genes.tsv")), expected);
+    const std::vector<std::string> rows = linesOf(readFile(dir.file("batch/all_Genomes.tsv")));
+    ASSERT_EQ(rows.size(), 3u);
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        EXPECT_NE(rows[i].find("\tok\t4140\t55\tannotation\t"), std::string::npos) << rows[i];
+    }
+}
+
 TEST(GenomeBatchCommand, AFailingGenomeInTheMiddleLeavesTheOthersWritten) {
     ScratchDir dir;
     std::vector<std::string> genomes = makeGenomes(dir);

@@ -88,7 +88,8 @@ TEST(EarlierResults, ARunStoppedByASignalLeavesEarlierOrCompleteFiles) {
             if (number == SIGKILL) {
                 for (const std::string& name : temporaryFilesIn(folder)) fs::remove(folder + "/" + name);
             } else {
-                EXPECT_TRUE(temporaryFilesIn(folder).empty());
+                const std::vector<std::string> left = temporaryFilesIn(folder);
+                EXPECT_TRUE(left.empty()) << left.front();
             }
             plantEarlierRun(folder);
         }

@@ -56,6 +56,14 @@ std::vector<BothReadersCase> bothReadersCases() {
     };
 }
 
+// What a reader of `format` gives for the case.
+test::NamedSequences expectedRecords(const BothReadersCase& c, SequenceFormat format) {
+    if (format == SequenceFormat::Fasta) return c.fasta;
+    test::NamedSequences records;
+    for (const std::string& sequence : c.text) records.emplace_back("", sequence);
+    return records;
+}
+
 class BothReaders : public ::testing::TestWithParam<std::tuple<BothReadersCase, SequenceFormat, Packing>> {};
 
 TEST_P(BothReaders, GiveTheRecords) {
@@ -63,11 +71,7 @@ TEST_P(BothReaders, GiveTheRecords) {
     const test::TempDir dir;
     // The same neutral name for both packings: only the content tells gzip.
     const std::string path = test::writeInput(dir, packing, "input", c.input);
-    test::NamedSequences expected = c.fasta;
-    if (format == SequenceFormat::Text) {
-        expected.clear();
-        for (const std::string& sequence : c.text) expected.emplace_back("", sequence);
-    }
+    const test::NamedSequences expected = expectedRecords(c, format);
     test::expectFileRecords(format, path, expected);
 }
 
@@ -98,11 +102,7 @@ TEST_P(BothReaders, GiveTheSameRecordsInParts) {
     const auto& [c, format, packing] = GetParam();
     const test::TempDir dir;
     const std::string path = test::writeInput(dir, packing, "input", c.input);
-    test::NamedSequences expected = c.fasta;
-    if (format == SequenceFormat::Text) {
-        expected.clear();
-        for (const std::string& sequence : c.text) expected.emplace_back("", sequence);
-    }
+    const test::NamedSequences expected = expectedRecords(c, format);
     for (const std::size_t limit : {std::size_t{1}, std::size_t{2}, std::size_t{5}}) {
         ByteSource source;
         ASSERT_EQ(source.open(path), ByteSource::OpenStatus::Opened);

@@ -47,6 +47,31 @@ TEST(NumberFormat, MatchesPrintfOnRandomDoubles) {
     }
 }
 
+// Values whose sixth decimal is decided by a hair (a half-unit of the sixth
+// decimal, plus or minus a few units of the last place), and the values of
+// scores: where a quick way to the digits could round the wrong way.
+TEST(NumberFormat, MatchesPrintfNearHalfwayAndOnScores) {
+    std::mt19937_64 random(7);
+    std::uniform_int_distribution<std::int64_t> units(0, 999'999'999);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::uniform_real_distribution<double> small(0.0, 1000.0);
+    for (int i = 0; i < 200000; ++i) {
+        double value = (static_cast<double>(units(random)) + 0.5) / 1e6;
+        for (int step = 0; step < 3; ++step) value = std::nextafter(value, 0.0);
+        for (int step = 0; step <= 6; ++step) {
+            ASSERT_EQ(formatted(value), printfFixed(value)) << value;
+            value = std::nextafter(value, 2000.0);
+        }
+        const double score = unit(random);
+        ASSERT_EQ(formatted(score), printfFixed(score)) << score;
+        const double index = small(random);
+        ASSERT_EQ(formatted(index), printfFixed(index)) << index;
+    }
+    for (const double edge : {998.9999995, 998.9999994999, 999.0, 9.9999995, 99.9999995, 0.0000004999}) {
+        EXPECT_EQ(formatted(edge), printfFixed(edge)) << edge;
+    }
+}
+
 TEST(NumberFormat, InfinitiesAndNotANumbersAsTheCLibraryWritesThem) {
     // The run's own arithmetic makes these: 1/0 and 0/0 at run time.
     volatile double zero = 0.0;

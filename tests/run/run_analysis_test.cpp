@@ -472,6 +472,16 @@ std::string referenceFileOf(const std::vector<std::string>& names, const std::st
     return writeFile(path, fasta);
 }
 
+// Runs `plan` again, named "file", with the reference genes its run chose
+// given as a reference file of sequences.
+bool runWithChosenGenesAsFile(const RunPlan& plan, const RunReport& report, const ScratchDir& dir, FakeHost& host) {
+    RunPlan byFile = plan;
+    byFile.referenceChoice = {};
+    byFile.reference = fileInput(referenceFileOf(report.referenceGenes, dir.file("chosen.fna")));
+    byFile.files = resultFilesFor(dir.prefix(), "file");
+    return runAnalysis(byFile, host).completed;
+}
+
 RunPlan genomePlan(const ScratchDir& dir, const std::string& name, ReferenceSource source) {
     RunPlan plan;
     plan.referenceChoice.source = source;
@@ -529,11 +539,7 @@ TEST(ReferenceFromQuery, AnnotationTakesTheRibosomalProteinsAndOptionallyTheElon
         EXPECT_EQ(report.reference.records, expected.size());
         EXPECT_EQ(report.recordsScored, 4140u);
 
-        RunPlan byFile = plan;
-        byFile.referenceChoice = {};
-        byFile.reference = fileInput(referenceFileOf(report.referenceGenes, dir.file("chosen.fna")));
-        byFile.files = resultFilesFor(dir.prefix(), "file");
-        ASSERT_TRUE(runAnalysis(byFile, host).completed);
+        ASSERT_TRUE(runWithChosenGenesAsFile(plan, report, dir, host));
 
         RunPlan kept = plan;
         const int fd = ::open(kGenome.c_str(), O_RDONLY);
@@ -621,11 +627,7 @@ TEST(ReferenceFromQuery, IterationEndsReportsItsRoundsAndTalliesItsFinalSet) {
         EXPECT_EQ(report.referenceConverged, c.converged);
         EXPECT_EQ(report.recordsScored, 4140u);
 
-        RunPlan byFile = plan;
-        byFile.referenceChoice = {};
-        byFile.reference = fileInput(referenceFileOf(report.referenceGenes, dir.file("chosen.fna")));
-        byFile.files = resultFilesFor(dir.prefix(), "file");
-        ASSERT_TRUE(runAnalysis(byFile, host).completed);
+        ASSERT_TRUE(runWithChosenGenesAsFile(plan, report, dir, host));
         for (const char* suffix : {"_CodonFreq.csv", "_Output.csv"}) {
             EXPECT_EQ(readFile(dir.file(std::string("file") + suffix)), readFile(dir.file(std::string("auto") + suffix)))
                 << suffix;

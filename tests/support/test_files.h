@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -62,6 +64,25 @@ inline std::vector<std::string> filesIn(const ScratchDir& dir) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+inline std::string readFile(const std::string& path);
+
+// Every file in a folder, by name, with its bytes.
+inline std::map<std::string, std::string> contentsOf(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        files[entry.path().filename().string()] = readFile(entry.path().string());
+    }
+    return files;
+}
+
+// The lines of a text, without their line feeds.
+inline std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
 }
 
 // Writes `bytes` unchanged and returns the path.
