@@ -60,12 +60,6 @@ std::string geneDescription(std::string_view header) {
     return description;
 }
 
-void GeneTableWriter::addRow(const GeneRow& row) {
-    line_.clear();
-    appendGeneRow(line_, row);
-    file_.write(line_);
-}
-
 void appendGeneRow(std::string& line, const GeneRow& row) {
     line += row.name;
     line += '\t';

@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "run/result_writer.h"
 #include "stats/codon_score.h"
 #include "stats/gene_composition.h"
 
@@ -35,17 +34,5 @@ struct GeneRow {
 
 // Appends the row of a gene, line break included, to `line`.
 void appendGeneRow(std::string& line, const GeneRow& row);
-
-class GeneTableWriter {
-public:
-    explicit GeneTableWriter(ResultWriter& file) : file_(file) {}
-
-    void writeHeader() { file_.write(kGeneTableHeader); }
-    void addRow(const GeneRow& row);
-
-private:
-    ResultWriter& file_;
-    std::string line_;
-};
 
 }  // namespace quorvane

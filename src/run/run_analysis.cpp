@@ -430,6 +430,26 @@ bool Run::scoreQuery() {
     const GeneCompositionAccumulator composer(code_.aminoAcids());
     const bool writeGenes = genesFile != nullptr;
     const bool observe = static_cast<bool>(plan_.onGeneScored);
+    // What a scored record adds beside its score row: its figures for the
+    // warnings, its gene-table row, and what a front end hears of it (kept
+    // in `kept` until the batch is written, or told at once).
+    const auto describe = [&](const RecordBatch& batch, std::size_t i, std::uint64_t length, const CodonCounts& counts,
+                              CodonIndex lastCodon, const ScorePair& pair, InputFigures& figures,
+                              std::string& geneRows, ScoredBatch* kept) {
+        const std::string name = geneName(batch.name(i), batch.firstRecord + i + 1);
+        figures.addRecord(name, length, batch.dropped[i], hasInternalStop(counts, lastCodon, code_));
+        if (!writeGenes && !observe) return;
+        const GeneComposition composition = composer.compose(counts.plain, length / 3, counts.ambiguous);
+        if (writeGenes) appendGeneRow(geneRows, {name, batch.name(i), length, batch.dropped[i].total, &composition, pair});
+        if (!observe) return;
+        if (kept == nullptr) {
+            plan_.onGeneScored({name, composition, pair});
+            return;
+        }
+        kept->names.push_back(name);
+        kept->compositions.push_back(composition);
+        kept->scores.push_back(pair);
+    };
     const auto work = [&](const RecordBatch& batch) {
         ScoredBatch& out = scored[batch.slot];
         out.tails.clear();
@@ -451,21 +471,8 @@ bool Run::scoreQuery() {
             out.tails.resize(used + kScoreRowTailMaxLength);
             out.tails.resize(used + formatScoreRowTail(pair, out.tails.data() + used));
             out.tailEnds.push_back(out.tails.size());
-            const std::string name = geneName(batch.name(i), batch.firstRecord + i + 1);
-            out.figures.addRecord(name, sequence.size(), batch.dropped[i], hasInternalStop(sequence, counts, code_));
-            if (writeGenes || observe) {
-                const GeneComposition composition =
-                    composer.compose(counts.plain, sequence.size() / 3, counts.ambiguous);
-                if (writeGenes) {
-                    appendGeneRow(out.geneRows,
-                                  {name, batch.name(i), sequence.size(), batch.dropped[i].total, &composition, pair});
-                }
-                if (observe) {
-                    out.names.push_back(name);
-                    out.compositions.push_back(composition);
-                    out.scores.push_back(pair);
-                }
-            }
+            describe(batch, i, sequence.size(), counts, lastWholeCodon(sequence), pair, out.figures, out.geneRows,
+                     &out);
         }
     };
     // A record in parts is scored here, part by part, and its row written
@@ -503,20 +510,9 @@ bool Run::scoreQuery() {
                 char tail[kScoreRowTailMaxLength];
                 file->write(std::string_view(tail, formatScoreRowTail(pair, tail)));
             }
-            const std::string name = geneName(batch.name(i), batch.firstRecord + i + 1);
-            report_.query.addRecord(name, parts.length, batch.dropped[i],
-                                    hasInternalStop(parts.counts, parts.lastCodon, code_));
-            if (writeGenes || observe) {
-                const GeneComposition composition =
-                    composer.compose(parts.counts.plain, parts.length / 3, parts.counts.ambiguous);
-                if (writeGenes) {
-                    geneRow.clear();
-                    appendGeneRow(geneRow,
-                                  {name, batch.name(i), parts.length, batch.dropped[i].total, &composition, pair});
-                    genesFile->write(geneRow);
-                }
-                if (observe) plan_.onGeneScored({name, composition, pair});
-            }
+            geneRow.clear();
+            describe(batch, i, parts.length, parts.counts, parts.lastCodon, pair, report_.query, geneRow, nullptr);
+            if (writeGenes) genesFile->write(geneRow);
             if (plan_.writeVerbose) model_.records.push_back({std::string(batch.name(i)), std::move(parts.letters)});
             parts.clear();
         }
