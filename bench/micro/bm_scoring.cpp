@@ -23,6 +23,23 @@ void BM_ScoreSequence_Both(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * data.querySequences.size()));
 }
 
+// The run's form: the tables prepared once, the codons counted as well.
+void BM_CodonScorer_Counted(benchmark::State& state) {
+    const auto& data = sampleData();
+    const quorvane::CodonScorer scorer(data.model.logW, data.model.logRca);
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (const auto& s : data.querySequences) {
+            quorvane::CodonCounts counts;
+            const quorvane::ScorePair pair = scorer.score(s, counts);
+            sum += pair.cai + pair.rca + static_cast<double>(counts.plain[0]);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.queryLetters));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * data.querySequences.size()));
+}
+
 void BM_CodonTableScore_Cai(benchmark::State& state) {
     const auto& data = sampleData();
     for (auto _ : state) {
@@ -56,5 +73,6 @@ void BM_ScoreSequence_Ambiguous(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ScoreSequence_Both)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CodonScorer_Counted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CodonTableScore_Cai)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScoreSequence_Ambiguous)->Unit(benchmark::kMillisecond);

@@ -183,9 +183,8 @@ IterativeReference iterativeReference(std::span<const std::string_view> sequence
         tally.finish(model);
         computeLogW(model, code);
         computeRcaWeights(model);
-        for (std::size_t gene = 0; gene < n; ++gene) {
-            cai[gene] = scoreSequence(model.logW, model.logRca, sequences[gene], code).cai;
-        }
+        const CodonScorer scorer(model.logW, model.logRca, code);
+        for (std::size_t gene = 0; gene < n; ++gene) cai[gene] = scorer.score(sequences[gene]).cai;
         std::iota(order.begin(), order.end(), std::size_t{0});
         // Highest first; a not-a-number (no scored codon) after every number.
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {

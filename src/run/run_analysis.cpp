@@ -427,6 +427,7 @@ bool Run::scoreQuery() {
     // same whatever the number of threads.
     const unsigned threads = scoringThreads(plan_);
     std::vector<ScoredBatch> scored(streamSlotCount(threads));
+    const CodonScorer scorer(model_.logW, model_.logRca, code_);
     const GeneCompositionAccumulator composer(code_.aminoAcids());
     const bool writeGenes = genesFile != nullptr;
     const bool observe = static_cast<bool>(plan_.onGeneScored);
@@ -466,7 +467,7 @@ bool Run::scoreQuery() {
             }
             const std::string_view sequence = batch.sequence(i);
             CodonCounts counts;
-            const ScorePair pair = scoreSequence(model_.logW, model_.logRca, sequence, counts, code_);
+            const ScorePair pair = scorer.score(sequence, counts);
             const std::size_t used = out.tails.size();
             out.tails.resize(used + kScoreRowTailMaxLength);
             out.tails.resize(used + formatScoreRowTail(pair, out.tails.data() + used));
@@ -500,7 +501,7 @@ bool Run::scoreQuery() {
                 continue;
             }
             tailBegin = out.tailEnds[i];
-            parts.sums.add(model_.logW, model_.logRca, sequence, parts.counts, code_);
+            scorer.add(parts.sums, sequence, parts.counts);
             parts.add(sequence);
             if (plan_.writeVerbose) parts.letters += sequence;
             if (i + 1 == batch.size() && batch.lastContinues) break;

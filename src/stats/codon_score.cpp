@@ -1,7 +1,9 @@
 #include "stats/codon_score.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "stats/codon.h"
 
@@ -9,103 +11,143 @@ namespace quorvane {
 
 namespace {
 
-// One codon text with an ambiguity code or a refused letter. The codon
-// counts once, spread evenly over the n concrete codons it stands for: each
-// expansion, in list order, either adds 1/n to E (an excluded codon) or
-// adds 1/n of its entry to every sum. A refused text adds nothing.
-template <int N>
-inline void scoreSlowCodon(const char* codon, std::uint64_t excluded, const CodonTable* const (&tables)[N],
-                           double (&sums)[N], double& excludedShares) {
-    CodonIndex list[64];
-    const int n = expandCodonIndices(codon, list);
-    if (n == 0) return;
-    const double share = 1.0 / n;
-    for (int i = 0; i < n; ++i) {
-        if (((excluded >> list[i]) & 1u) != 0) {
-            excludedShares += share;
-        } else {
-            for (int t = 0; t < N; ++t) sums[t] += share * (*tables[t])[list[i]];
-        }
-    }
-}
-
-// Adds the whole codons of `sequence` to the sums and to E; returns their number.
-template <int N, bool Count>
-inline std::size_t scoreCodons(std::uint64_t excluded, const CodonTable* const (&tables)[N], std::string_view sequence,
-                               double (&sums)[N], double& excludedShares, CodonCounts* counts) {
-    // A plain codon has a share of exactly 1: E gains 1.0 per excluded codon
-    // and each entry is added unscaled, as 1.0 x entry is the entry itself.
-    const std::size_t whole = sequence.size() / 3;
-    const char* p = sequence.data();
-    const char* const end = p + whole * 3;
-    for (; p != end; p += 3) {
-        const CodonIndex index = plainCodonIndex(p);
-        if constexpr (Count) {
-            if (index >= 0) {
-                ++counts->plain[static_cast<std::size_t>(index)];
-            } else {
-                ++counts->ambiguous;
-            }
-        }
-        if (index >= 0) {
-            if (((excluded >> index) & 1u) != 0) {
-                excludedShares += 1.0;
-            } else {
-                for (int t = 0; t < N; ++t) sums[t] += (*tables[t])[index];
-            }
-        } else {
-            scoreSlowCodon<N>(p, excluded, tables, sums, excludedShares);
-        }
-    }
-    return whole;
-}
-
 // C: whole codons less the shares of the excluded expansions.
 inline double scoredCodons(std::uint64_t whole, double excludedShares) {
     return static_cast<double>(whole) - excludedShares;
 }
 
+// The first two letters of a codon, read as one 16-bit word, to 4 x their
+// base numbers' sum (0 to 15), and the third letter to its base number;
+// kNotPlain for a letter other than A, C, G, T in either case. The two tables
+// keep the check of a codon's letters to one test.
+constexpr unsigned char kNotPlain = 0x80;
+
+struct PairNumbers {
+    unsigned char value[1u << 16];
+    constexpr PairNumbers() : value{} {
+        for (unsigned first = 0; first < 256; ++first) {
+            for (unsigned second = 0; second < 256; ++second) {
+                const unsigned b0 = kBaseNumbers.value[first];
+                const unsigned b1 = kBaseNumbers.value[second];
+                const unsigned word =
+                    std::endian::native == std::endian::little ? first | second << 8 : first << 8 | second;
+                value[word] = static_cast<unsigned char>((b0 | b1) < 4 ? 4 * b0 + b1 : kNotPlain);
+            }
+        }
+    }
+};
+constexpr PairNumbers kPairNumbers{};
+
+struct ThirdNumbers {
+    unsigned char value[256];
+    constexpr ThirdNumbers() : value{} {
+        for (unsigned letter = 0; letter < 256; ++letter) {
+            const unsigned b = kBaseNumbers.value[letter];
+            value[letter] = static_cast<unsigned char>(b < 4 ? b : kNotPlain);
+        }
+    }
+};
+constexpr ThirdNumbers kThirdNumbers{};
+
 }  // namespace
 
-double codonTableScore(const CodonTable& table, std::string_view sequence, const GeneticCode& code) {
-    const CodonTable* const tables[1] = {&table};
-    double sums[1] = {0.0};
-    double excludedShares = 0.0;
-    const std::size_t whole =
-        scoreCodons<1, false>(code.excludedCodonMask(), tables, sequence, sums, excludedShares, nullptr);
-    return std::exp(sums[0] / scoredCodons(whole, excludedShares));
+CodonScorer::CodonScorer(const CodonTable& logW, const CodonTable& logRca, const GeneticCode& code)
+    : excludedMask_(code.excludedCodonMask()) {
+    for (CodonIndex i = 0; i < kCodonCount; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (((excludedMask_ >> i) & 1u) != 0) {
+            entries_[k] = {-0.0, -0.0, 1.0, 0.0};
+        } else {
+            entries_[k] = {logW[k], logRca[k], -0.0, 0.0};
+        }
+    }
 }
 
-ScorePair scoreSequence(const CodonTable& logW, const CodonTable& logRca, std::string_view sequence,
-                        const GeneticCode& code) {
-    const CodonTable* const tables[2] = {&logW, &logRca};
-    double sums[2] = {0.0, 0.0};
-    double excludedShares = 0.0;
-    const std::size_t whole =
-        scoreCodons<2, false>(code.excludedCodonMask(), tables, sequence, sums, excludedShares, nullptr);
-    const double count = scoredCodons(whole, excludedShares);
-    return {std::exp(sums[0] / count), std::exp(sums[1] / count)};
+void CodonScorer::add(ScoreSums& sums, std::string_view piece, CodonCounts& counts) const {
+    // A plain codon has a share of exactly 1: E gains 1.0 per excluded codon
+    // and each entry is added unscaled, as 1.0 x entry is the entry itself.
+    double logW = sums.logW;
+    double logRca = sums.logRca;
+    double excluded = sums.excludedShares;
+    const std::size_t whole = piece.size() / 3;
+    const char* p = piece.data();
+    const char* const end = p + whole * 3;
+    for (; p != end; p += 3) {
+        std::uint16_t pair;
+        std::memcpy(&pair, p, sizeof pair);
+        const unsigned first = kPairNumbers.value[pair];
+        const unsigned third = kThirdNumbers.value[static_cast<unsigned char>(p[2])];
+        if (((first | third) & kNotPlain) == 0) [[likely]] {
+            const std::size_t index = 4 * first + third;
+            ++counts.plain[index];
+            const Entry& entry = entries_[index];
+            logW += entry.logW;
+            logRca += entry.logRca;
+            excluded += entry.excluded;
+        } else {
+            // Passed and returned by value, so that the sums stay in registers.
+            const Sums after = addAmbiguous(p, {logW, logRca, excluded});
+            logW = after.logW;
+            logRca = after.logRca;
+            excluded = after.excluded;
+            ++counts.ambiguous;
+        }
+    }
+    sums.logW = logW;
+    sums.logRca = logRca;
+    sums.excludedShares = excluded;
+    sums.codons += whole;
 }
 
-ScorePair scoreSequence(const CodonTable& logW, const CodonTable& logRca, std::string_view sequence,
-                        CodonCounts& counts, const GeneticCode& code) {
+// A codon text with an ambiguity code or a refused letter counts once, spread
+// evenly over the n concrete codons it stands for: each expansion, in list
+// order, either adds 1/n to E (an excluded codon) or 1/n of its entry to each
+// S. A refused text adds nothing.
+CodonScorer::Sums CodonScorer::addAmbiguous(const char* codon, Sums sums) const {
+    CodonIndex list[64];
+    const int n = expandCodonIndices(codon, list);
+    if (n == 0) return sums;
+    const double share = 1.0 / n;
+    for (int i = 0; i < n; ++i) {
+        const auto k = static_cast<std::size_t>(list[i]);
+        if (((excludedMask_ >> k) & 1u) != 0) {
+            sums.excluded += share;
+        } else {
+            sums.logW += share * entries_[k].logW;
+            sums.logRca += share * entries_[k].logRca;
+        }
+    }
+    return sums;
+}
+
+ScorePair CodonScorer::score(std::string_view sequence, CodonCounts& counts) const {
     ScoreSums sums;
-    sums.add(logW, logRca, sequence, counts, code);
+    add(sums, sequence, counts);
     return sums.scores();
 }
 
-void ScoreSums::add(const CodonTable& logWTable, const CodonTable& logRcaTable, std::string_view piece,
-                    CodonCounts& counts, const GeneticCode& code) {
-    const CodonTable* const tables[2] = {&logWTable, &logRcaTable};
-    double sums[2] = {logW, logRca};
-    codons += scoreCodons<2, true>(code.excludedCodonMask(), tables, piece, sums, excludedShares, &counts);
-    logW = sums[0];
-    logRca = sums[1];
+ScorePair CodonScorer::score(std::string_view sequence) const {
+    CodonCounts counts;
+    return score(sequence, counts);
 }
 
 ScorePair ScoreSums::scores() const {
     const double count = scoredCodons(codons, excludedShares);
     return {std::exp(logW / count), std::exp(logRca / count)};
+}
+
+double codonTableScore(const CodonTable& table, std::string_view sequence, const GeneticCode& code) {
+    return CodonScorer(table, table, code).score(sequence).cai;
+}
+
+ScorePair scoreSequence(const CodonTable& logW, const CodonTable& logRca, std::string_view sequence,
+                        const GeneticCode& code) {
+    return CodonScorer(logW, logRca, code).score(sequence);
+}
+
+ScorePair scoreSequence(const CodonTable& logW, const CodonTable& logRca, std::string_view sequence,
+                        CodonCounts& counts, const GeneticCode& code) {
+    return CodonScorer(logW, logRca, code).score(sequence, counts);
 }
 
 }  // namespace quorvane

@@ -33,25 +33,54 @@ struct ScorePair {
 };
 
 // The sums of a sequence's scores while it is read in pieces, each piece but
-// the last a whole number of codons.
+// the last a whole number of codons (added by CodonScorer::add).
 struct ScoreSums {
     double logW = 0.0;            // S of the CAI
     double logRca = 0.0;          // S of the RCA
     double excludedShares = 0.0;  // E
     std::uint64_t codons = 0;     // whole codons so far
 
-    // Adds the whole codons of `piece` (one or two letters after them are
-    // ignored) and counts them into `counts`.
-    void add(const CodonTable& logWTable, const CodonTable& logRcaTable, std::string_view piece, CodonCounts& counts,
-             const GeneticCode& code = standardGeneticCode());
     [[nodiscard]] ScorePair scores() const;
 };
 
-// Both scores of a sequence in one pass: the Codon Adaptation Index from
-// `logW` and the Relative Codon Adaptation index from `logRca`, geometric
-// means that leave out the excluded codons of `code` (in the standard code the
-// stop codons, ATG and TGG). Each equals codonTableScore with its own table
-// and the same code, to the last bit. The second form also counts the whole
+// Both scores of sequences in one pass, from tables prepared once: the Codon
+// Adaptation Index from `logW` and the Relative Codon Adaptation index from
+// `logRca`, geometric means that leave out the excluded codons of `code` (in
+// the standard code the stop codons, ATG and TGG). Each equals
+// codonTableScore with its own table and the same code, to the last bit.
+class CodonScorer {
+public:
+    CodonScorer(const CodonTable& logW, const CodonTable& logRca, const GeneticCode& code = standardGeneticCode());
+
+    // Adds the whole codons of `piece` (one or two letters after them are
+    // ignored) to `sums` and counts them into `counts`.
+    void add(ScoreSums& sums, std::string_view piece, CodonCounts& counts) const;
+    [[nodiscard]] ScorePair score(std::string_view sequence, CodonCounts& counts) const;
+    [[nodiscard]] ScorePair score(std::string_view sequence) const;
+
+private:
+    // A plain codon adds its three entries to S of the CAI, S of the RCA and
+    // E. An excluded codon has -0.0 in place of its weights, and every other
+    // codon -0.0 in place of its share of E: adding -0.0 leaves any sum as it
+    // is, to the bit, so the loop needs no branch on exclusion.
+    struct Entry {
+        double logW;
+        double logRca;
+        double excluded;
+        double unused;
+    };
+    struct Sums {
+        double logW;
+        double logRca;
+        double excluded;
+    };
+    [[nodiscard]] Sums addAmbiguous(const char* codon, Sums sums) const;
+
+    std::array<Entry, 64> entries_{};
+    std::uint64_t excludedMask_ = 0;
+};
+
+// One-off forms of CodonScorer::score. The second also counts the whole
 // codons into `counts`.
 [[nodiscard]] ScorePair scoreSequence(const CodonTable& logW, const CodonTable& logRca, std::string_view sequence,
                                       const GeneticCode& code = standardGeneticCode());

@@ -85,6 +85,28 @@ TEST_F(HandTable, FastPathsAgreeWithTheNaiveScore) {
         EXPECT_TRUE(sameBits(codonTableScore(other, sequence), expected)) << sequence;
         const ScorePair pair = scoreSequence(other, other, sequence);
         EXPECT_TRUE(sameBits(pair.cai, expected) && sameBits(pair.rca, expected)) << sequence;
+
+        // The same in pieces of whole codons, with the codons counted.
+        const CodonScorer scorer(table, other);
+        ScoreSums sums;
+        CodonCounts counts;
+        for (std::size_t at = 0; at < sequence.size(); at += 3 * (1 + at % 7)) {
+            scorer.add(sums, std::string_view(sequence).substr(at, 3 * (1 + at % 7)), counts);
+        }
+        const ScorePair inPieces = sums.scores();
+        EXPECT_TRUE(sameBits(inPieces.cai, naive::tableScore(table, sequence)) && sameBits(inPieces.rca, expected))
+            << sequence;
+        CodonCounts expectedCounts;
+        for (std::size_t at = 0; at + 3 <= sequence.size(); at += 3) {
+            const CodonIndex index = plainCodonIndex(sequence.data() + at);
+            if (index >= 0) {
+                ++expectedCounts.plain[static_cast<std::size_t>(index)];
+            } else {
+                ++expectedCounts.ambiguous;
+            }
+        }
+        EXPECT_EQ(counts.plain, expectedCounts.plain) << sequence;
+        EXPECT_EQ(counts.ambiguous, expectedCounts.ambiguous) << sequence;
     }
 }
 
