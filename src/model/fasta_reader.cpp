@@ -51,21 +51,26 @@ ReadStatus FastaReader::next(std::string& name, std::string& sequence, std::size
 }
 
 // Sequence lines up to the next header line, which stays unread, or up to
-// the letter limit.
+// the letter limit. The lines are taken as many at a time as the buffer
+// holds.
 ReadStatus FastaReader::readSequence(std::string& sequence, std::size_t letterLimit) {
     const std::size_t stopAt =
         letterLimit > kWholeRecords - sequence.size() ? kWholeRecords : sequence.size() + letterLimit;
     while (midLine_ || lines_.peekFirst() != '>') {
-        const PieceEnd end = appendFilteredLine(sequence, stopAt);
+        bool atHeader = false;
+        // Every byte gives a letter at most: the limit is never passed.
+        const std::string_view lines = lines_.nextLines('>', stopAt - sequence.size(), atHeader);
         if (lines_.failed()) {
             inRecord_ = false;
             return ReadStatus::Error;
         }
-        midLine_ = end == PieceEnd::More;
-        if (end == PieceEnd::EndOfInput) {
+        if (lines.empty()) {
             ended_ = true;
             break;
         }
+        appendFilteredLines(lines, sequence);
+        midLine_ = lines.back() != '\n';
+        if (atHeader) break;
         if (sequence.size() >= stopAt) return ReadStatus::Part;
     }
     inRecord_ = false;

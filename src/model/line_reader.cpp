@@ -72,6 +72,28 @@ std::string_view LineReader::nextPiece(PieceEnd& end) {
     return {start, length};
 }
 
+std::string_view LineReader::nextLines(char mark, std::size_t limit, bool& atMark) {
+    atMark = false;
+    if (begin_ == end_) fill(capacity_);
+    const char* const start = buffer_.get() + begin_;
+    const std::size_t length = std::min(end_ - begin_, std::max<std::size_t>(limit, 1));
+    std::size_t taken = length;
+    // The mark is rare in sequence lines: look for it, then at the byte before.
+    for (const char* from = start + 1; from < start + length;) {
+        const void* hit = std::memchr(from, mark, static_cast<std::size_t>(start + length - from));
+        if (hit == nullptr) break;
+        const auto* at = static_cast<const char*>(hit);
+        if (at[-1] == '\n') {
+            taken = static_cast<std::size_t>(at - start);
+            atMark = true;
+            break;
+        }
+        from = at + 1;
+    }
+    begin_ += taken;
+    return {start, taken};
+}
+
 LineReader::PieceEnd LineReader::skipLine() {
     PieceEnd end = PieceEnd::More;
     while (end == PieceEnd::More) (void)nextPiece(end);

@@ -39,6 +39,15 @@ public:
     // Consumes the rest of the current line; returns how it ended.
     PieceEnd skipLine();
 
+    // Several lines at once, line feeds and all: from the current place up
+    // to the line feed before the next line that begins with `mark`, or up to
+    // `limit` bytes (at least 1), or as far as the buffer goes, whichever
+    // comes first. A line that begins at the current place is not looked at
+    // (the caller knows whether the place is a line's start). `atMark` tells
+    // whether the bytes end before a line that begins with `mark`. Empty only
+    // at the end of the data. The view stays valid until the next call.
+    [[nodiscard]] std::string_view nextLines(char mark, std::size_t limit, bool& atMark);
+
     [[nodiscard]] bool failed() const { return source_.failed(); }
     [[nodiscard]] ByteSource& source() { return source_; }
 

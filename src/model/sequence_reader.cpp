@@ -24,6 +24,17 @@ LineReader::PieceEnd SequenceReader::appendFilteredLine(std::string& sequence, s
     return end;
 }
 
+void SequenceReader::appendFilteredLines(std::string_view lines, std::string& sequence) {
+    const std::size_t old = sequence.size();
+    if (sequence.capacity() < old + lines.size()) {
+        sequence.reserve(std::max(sequence.capacity() + sequence.capacity() / 2, old + lines.size()));
+    }
+    sequence.resize(old + lines.size());
+    const NucleotideFilter::Filtered filtered = kNucleotideFilter.applyLines(lines.data(), lines.size(), sequence.data() + old);
+    sequence.resize(old + filtered.kept);
+    if (filtered.droppedLetters > 0) kDroppedLetterCounter.count(lines, dropped_);
+}
+
 SequenceFormat sniffSequenceFormat(ByteSource& source) {
     constexpr std::size_t kLookAhead = 1u << 16;
     std::string_view start = source.peek(kLookAhead);

@@ -45,6 +45,8 @@ protected:
     // appends what passes to `sequence`, stopping (with PieceEnd::More) once
     // `sequence` holds `stopAt` letters or more. Returns how the line ended.
     LineReader::PieceEnd appendFilteredLine(std::string& sequence, std::size_t stopAt = kWholeRecords);
+    // The same over bytes that may hold several lines (LineReader::nextLines).
+    void appendFilteredLines(std::string_view lines, std::string& sequence);
 
     ByteSource& source_;
     LineReader lines_;

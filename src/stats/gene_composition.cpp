@@ -41,27 +41,30 @@ const AminoAcidCode& standardAminoAcids() { return kStandardCode; }
 GeneCompositionAccumulator::GeneCompositionAccumulator(const AminoAcidCode& aminoAcids) {
     // Group the sense codons by amino acid, in order of first appearance.
     std::array<char, kMaxFamilies> letters{};
+    std::array<std::uint64_t, kMaxFamilies> masks{};
     for (int index = 0; index < 64; ++index) {
         const char aminoAcid = aminoAcids[static_cast<std::size_t>(index)];
         if (aminoAcid == '*') continue;
-        senseMask_ |= std::uint64_t{1} << index;
         int family = 0;
         while (family < familyCount_ && letters[static_cast<std::size_t>(family)] != aminoAcid) ++family;
         if (family == familyCount_) {
             letters[static_cast<std::size_t>(family)] = aminoAcid;
             ++familyCount_;
         }
-        Family& f = families_[static_cast<std::size_t>(family)];
-        f.codonMask |= std::uint64_t{1} << index;
-        ++f.size;
+        masks[static_cast<std::size_t>(family)] |= std::uint64_t{1} << index;
+        ++families_[static_cast<std::size_t>(family)].size;
     }
+    int next = 0;
     for (int family = 0; family < familyCount_; ++family) {
-        const Family& f = families_[static_cast<std::size_t>(family)];
+        Family& f = families_[static_cast<std::size_t>(family)];
+        f.first = next;
+        for (std::uint64_t mask = masks[static_cast<std::size_t>(family)]; mask != 0; mask &= mask - 1) {
+            codons_[static_cast<std::size_t>(next++)] = static_cast<std::uint8_t>(std::countr_zero(mask));
+        }
         if (f.size == 1) {
             ++singleCodonAminoAcids_;
         } else {
             ++aminoAcidsOfSize_[static_cast<std::size_t>(f.size)];
-            synonymousMask_ |= f.codonMask;
         }
     }
     for (int size = 2; size <= 64; ++size) {
@@ -77,13 +80,16 @@ GeneCompositionAccumulator::GeneCompositionAccumulator(const AminoAcidCode& amin
         }
     }
     for (int index = 0; index < 64; ++index) {
-        gcLetters_[static_cast<std::size_t>(index)] = static_cast<std::uint8_t>(gcLetters(index));
+        const auto k = static_cast<std::size_t>(index);
+        gcLetters_[k] = static_cast<std::uint8_t>(gcLetters(index));
+        const int third = index & 3;
+        gcThird_[k] = (third == 1 || third == 2) ? 1 : 0;
     }
 }
 
 void GeneCompositionAccumulator::reset() {
     counts_.fill(0);
-    codons_ = 0;
+    codonCount_ = 0;
     ambiguous_ = 0;
     pendingSize_ = 0;
 }
@@ -103,7 +109,7 @@ void GeneCompositionAccumulator::add(std::string_view letters) {
     while (p != end) pending_[pendingSize_++] = *p++;
 }
 
-GeneComposition GeneCompositionAccumulator::finish() const { return compose(counts_, codons_, ambiguous_); }
+GeneComposition GeneCompositionAccumulator::finish() const { return compose(counts_, codonCount_, ambiguous_); }
 
 GeneComposition GeneCompositionAccumulator::compose(const std::array<std::uint64_t, 64>& counts,
                                                     std::uint64_t codons, std::uint64_t ambiguous) const {
@@ -112,41 +118,36 @@ GeneComposition GeneCompositionAccumulator::compose(const std::array<std::uint64
     result.codons = codons;
     result.ambiguousCodons = ambiguous;
 
+    // One pass over the sense codons, amino acid by amino acid: their
+    // letters and G+C, the third positions of the synonymous ones, and the
+    // homozygosity F = (n * sum(p^2) - 1) / (n - 1) of every amino acid seen
+    // n > 1 times, averaged within each class of amino acids with the same
+    // number of codons.
     std::uint64_t letters = 0;
     std::uint64_t gc = 0;
     std::uint64_t synonymous = 0;
     std::uint64_t gc3 = 0;
-    for (std::uint64_t mask = senseMask_; mask != 0; mask &= mask - 1) {
-        const int index = std::countr_zero(mask);
-        const std::uint64_t count = counts[static_cast<std::size_t>(index)];
-        letters += 3 * count;
-        gc += gcLetters_[static_cast<std::size_t>(index)] * count;
-    }
-    for (std::uint64_t mask = synonymousMask_; mask != 0; mask &= mask - 1) {
-        const int index = std::countr_zero(mask);
-        const std::uint64_t count = counts[static_cast<std::size_t>(index)];
-        synonymous += count;
-        const int third = index & 3;
-        if (third == 1 || third == 2) gc3 += count;
-    }
-    if (letters > 0) result.gc = static_cast<double>(gc) / static_cast<double>(letters);
-    if (synonymous > 0) result.gc3s = static_cast<double>(gc3) / static_cast<double>(synonymous);
-
-    // Homozygosity F = (n * sum(p^2) - 1) / (n - 1) of every amino acid seen
-    // n > 1 times, averaged within each class of amino acids with the same
-    // number of codons.
     std::array<double, kMaxClasses> fSum{};
     std::array<int, kMaxClasses> fCount{};
     for (int family = 0; family < familyCount_; ++family) {
         const Family& f = families_[static_cast<std::size_t>(family)];
-        if (f.size < 2) continue;
         std::uint64_t n = 0;
         std::uint64_t squares = 0;
-        for (std::uint64_t mask = f.codonMask; mask != 0; mask &= mask - 1) {
-            const std::uint64_t c = counts[static_cast<std::size_t>(std::countr_zero(mask))];
+        std::uint64_t familyGc = 0;
+        std::uint64_t familyGc3 = 0;
+        for (int j = f.first; j < f.first + f.size; ++j) {
+            const std::size_t index = codons_[static_cast<std::size_t>(j)];
+            const std::uint64_t c = counts[index];
             n += c;
             squares += c * c;
+            familyGc += gcLetters_[index] * c;
+            familyGc3 += gcThird_[index] * c;
         }
+        letters += 3 * n;
+        gc += familyGc;
+        if (f.size < 2) continue;
+        synonymous += n;
+        gc3 += familyGc3;
         // F is 0 exactly when no codon occurs twice (n <= size): CodonW then
         // leaves the amino acid out, as it does one seen once or never.
         if (squares == n) continue;
@@ -154,6 +155,9 @@ GeneComposition GeneCompositionAccumulator::compose(const std::array<std::uint64
         fSum[static_cast<std::size_t>(f.sizeClass)] += (static_cast<double>(squares) / dn - 1.0) / (dn - 1.0);
         ++fCount[static_cast<std::size_t>(f.sizeClass)];
     }
+    if (letters > 0) result.gc = static_cast<double>(gc) / static_cast<double>(letters);
+    if (synonymous > 0) result.gc3s = static_cast<double>(gc3) / static_cast<double>(synonymous);
+
     std::array<double, kMaxClasses> fAverage{};
     for (int c = 0; c < classCount_; ++c) {
         const auto k = static_cast<std::size_t>(c);

@@ -55,9 +55,10 @@ public:
 private:
     static constexpr int kMaxFamilies = 64;
 
-    // The codons of one amino acid; its size is its class.
+    // The codons of one amino acid, codons_[first, first + size); its size
+    // is its class.
     struct Family {
-        std::uint64_t codonMask = 0;
+        int first = 0;
         int size = 0;
         int sizeClass = 0;  // index into classes_ (amino acids with more than one codon)
     };
@@ -69,7 +70,7 @@ private:
     static constexpr int kMaxClasses = 10;  // sizes 2 to 10 hold 54 codons; 2 to 11 would need 65
 
     void addCodon(const char* codon) {
-        ++codons_;
+        ++codonCount_;
         const CodonIndex index = plainCodonIndex(codon);
         if (index >= 0) {
             ++counts_[static_cast<std::size_t>(index)];
@@ -81,18 +82,18 @@ private:
     // Per code, fixed at construction.
     std::array<Family, kMaxFamilies> families_{};
     int familyCount_ = 0;
+    std::array<std::uint8_t, 64> codons_{};      // the sense codons, family after family
+    std::array<std::uint8_t, 64> gcLetters_{};   // G and C letters of each codon
+    std::array<std::uint8_t, 64> gcThird_{};     // 1 for a codon that ends in G or C
     int singleCodonAminoAcids_ = 0;
     std::array<int, 65> aminoAcidsOfSize_{};  // amino acids with k codons, k >= 2
     std::array<SizeClass, kMaxClasses> classes_{};
     int classCount_ = 0;
     int classOfThree_ = -1;  // the class of three-codon amino acids, if any
-    std::array<std::uint8_t, 64> gcLetters_{};  // G and C letters of each codon
-    std::uint64_t senseMask_ = 0;              // codons that are not stops
-    std::uint64_t synonymousMask_ = 0;         // codons of amino acids with more than one codon
 
     // Per gene.
     std::array<std::uint64_t, 64> counts_{};
-    std::uint64_t codons_ = 0;
+    std::uint64_t codonCount_ = 0;
     std::uint64_t ambiguous_ = 0;
     char pending_[3] = {};
     int pendingSize_ = 0;

@@ -141,5 +141,60 @@ TEST(LineReader, LongLineComesInPiecesThroughTheBlock) {
     EXPECT_EQ(lines.skipLine(), LineReader::PieceEnd::EndOfInput);
 }
 
+// Lines taken many at a time stop before each line that begins with the
+// mark, and never pass the limit, wherever the block edges fall. Read as
+// the FASTA reader does: a line at whose start the mark stands is a header,
+// read line by line; header lines are shown as [text].
+TEST(LineReader, NextLinesStopBeforeEveryLineThatBeginsWithTheMark) {
+    const test::TempDir dir;
+    const std::string text = ">first\n" + mixedLines() + "\n>x\r\n>\n\nAC>GT\n>";
+    std::string expected;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t feed = text.find('\n', at);
+        const std::size_t end = feed == std::string::npos ? text.size() : feed + 1;
+        std::string line = text.substr(at, end - at);
+        if (line[0] == '>') {
+            const bool fed = line.ends_with("\n");
+            if (fed) line.pop_back();
+            if (fed && line.ends_with("\r")) line.pop_back();
+            line = "[" + line + "]" + (fed ? "\n" : "");
+        }
+        expected += line;
+        at = end;
+    }
+    const std::string path = dir.writePlain("marks", text);
+    for (const std::size_t block : {std::size_t{16}, std::size_t{17}, std::size_t{31}, std::size_t{1} << 18}) {
+        for (const std::size_t limit : {std::size_t{1}, std::size_t{5}, std::size_t{1} << 20}) {
+            SCOPED_TRACE(std::to_string(block) + " " + std::to_string(limit));
+            ByteSource source;
+            ASSERT_EQ(source.open(path), ByteSource::OpenStatus::Opened);
+            LineReader lines(source, block);
+            std::string got;
+            bool lineStart = true;
+            for (;;) {
+                if (lineStart && lines.peekFirst() == '>') {
+                    std::string header;
+                    LineReader::PieceEnd end = LineReader::PieceEnd::More;
+                    while (end == LineReader::PieceEnd::More) header.append(lines.nextPiece(end));
+                    got += "[" + header + "]" + (end == LineReader::PieceEnd::LineFeed ? "\n" : "");
+                    if (end == LineReader::PieceEnd::EndOfInput) break;
+                    continue;
+                }
+                bool atMark = false;
+                const std::string_view taken = lines.nextLines('>', limit, atMark);
+                if (taken.empty()) break;
+                ASSERT_LE(taken.size(), limit);
+                got.append(taken);
+                lineStart = taken.back() == '\n';
+                if (atMark) {
+                    ASSERT_TRUE(lineStart && lines.peekFirst() == '>');
+                }
+            }
+            EXPECT_FALSE(lines.failed());
+            EXPECT_EQ(got, expected);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorvane

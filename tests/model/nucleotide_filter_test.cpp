@@ -54,5 +54,37 @@ TEST(NucleotideFilter, LongInputsMatchTheByteRule) {
     }
 }
 
+// Several lines at once: the line feeds go as well, however the lines fall
+// on the 16-byte blocks, and the dropped bytes that are not white space are
+// counted.
+TEST(NucleotideFilter, LinesAtOnceMatchTheByteRule) {
+    std::mt19937 random(7);
+    const std::string others = "acgtNRYnu-*. \r\n\n\n\t\x80\xffUX>";
+    std::uniform_int_distribution<int> odd(0, 60);
+    std::uniform_int_distribution<int> lineLength(0, 90);
+    std::uniform_int_distribution<std::size_t> pickOther(0, others.size() - 1);
+    std::uniform_int_distribution<std::size_t> pickBase(0, 3);
+    for (int round = 0; round < 2000; ++round) {
+        std::string in;
+        const auto size = static_cast<std::size_t>(round % 400);
+        while (in.size() < size) {
+            const int length = lineLength(random);
+            for (int i = 0; i < length; ++i) in += odd(random) == 0 ? others[pickOther(random)] : "ACGT"[pickBase(random)];
+            in += round % 3 == 0 ? "\r\n" : "\n";
+        }
+        std::string out(in.size(), '\0');
+        const NucleotideFilter::Filtered filtered = kNucleotideFilter.applyLines(in.data(), in.size(), out.data());
+        out.resize(filtered.kept);
+        ASSERT_EQ(out, naive::nucleotides(in)) << "round " << round;
+        std::size_t letters = 0;
+        for (const char c : in) {
+            if (kNucleotideFilter.map[static_cast<unsigned char>(c)] == 0 && std::string_view(" \t\r\n\v\f").find(c) == std::string_view::npos) {
+                ++letters;
+            }
+        }
+        ASSERT_EQ(filtered.droppedLetters, letters) << "round " << round;
+    }
+}
+
 }  // namespace
 }  // namespace quorvane
