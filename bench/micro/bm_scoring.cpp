@@ -4,6 +4,7 @@
 
 #include "sample_data.h"
 #include "stats/codon_score.h"
+#include "stats/gene_composition.h"
 
 namespace {
 
@@ -76,3 +77,29 @@ BENCHMARK(BM_ScoreSequence_Both)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CodonScorer_Counted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CodonTableScore_Cai)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScoreSequence_Ambiguous)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// A gene's composition (GC, GC3s, ENC) from its codon counts, as every row
+// of the gene table needs. Items are genes.
+void BM_GeneComposition_Compose(benchmark::State& state) {
+    const auto& data = sampleData();
+    std::vector<quorvane::CodonCounts> counts(data.querySequences.size());
+    const quorvane::CodonScorer scorer(data.model.logW, data.model.logRca);
+    for (std::size_t i = 0; i < counts.size(); ++i) (void)scorer.score(data.querySequences[i], counts[i]);
+    const quorvane::GeneCompositionAccumulator composer(quorvane::standardAminoAcids());
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (std::size_t i = 0; i < counts.size(); ++i) {
+            const quorvane::GeneComposition composition =
+                composer.compose(counts[i].plain, data.querySequences[i].size() / 3, counts[i].ambiguous);
+            sum += composition.enc + composition.gc3s;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * counts.size()));
+}
+
+}  // namespace
+
+BENCHMARK(BM_GeneComposition_Compose)->Unit(benchmark::kMicrosecond);

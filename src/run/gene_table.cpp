@@ -9,22 +9,27 @@ namespace quorvane {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+// Space, or tab, line feed, vertical tab, form feed, carriage return (9 to 13).
+bool isSpace(char c) { return c == ' ' || static_cast<unsigned char>(c) - 9u < 5u; }
 
-void appendNumber(std::string& line, std::uint64_t value) {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    line.append(digits, result.ptr);
+constexpr std::size_t kMaxCountLength = 20;  // digits of the largest 64-bit count
+
+// A tab, then the count.
+char* writeCount(char* out, std::uint64_t value) {
+    *out++ = '\t';
+    return std::to_chars(out, out + kMaxCountLength, value).ptr;
 }
 
-// Six decimals as the score file writes them; "NA" for a value that is not
-// defined (not-a-number or infinite).
-void appendValue(std::string& line, double value) {
+// A tab, then six decimals as the score file writes them; "NA" for a value
+// that is not defined (not-a-number or infinite).
+char* writeValue(char* out, double value) {
+    *out++ = '\t';
     if (!std::isfinite(value)) {
-        line += "NA";
-        return;
+        *out++ = 'N';
+        *out++ = 'A';
+        return out;
     }
-    appendFixed6(line, value);
+    return out + formatFixed6(value, out);
 }
 
 }  // namespace
@@ -47,8 +52,12 @@ void appendDescription(std::string& out, std::string_view header) {
     while (end > begin && isSpace(header[end - 1])) --end;
     const std::size_t at = out.size();
     out.append(header.substr(begin, end - begin));
-    for (std::size_t i = at; i < out.size(); ++i) {
-        if (isSpace(out[i])) out[i] = ' ';
+    // Tab, line feed, vertical tab, form feed and carriage return (9 to 13)
+    // become spaces; written so that the loop runs many bytes at a time.
+    char* const text = out.data();
+    const std::size_t size = out.size();
+    for (std::size_t i = at; i < size; ++i) {
+        text[i] = static_cast<unsigned char>(text[i]) - 9u < 5u ? ' ' : text[i];
     }
 }
 
@@ -64,25 +73,20 @@ void appendGeneRow(std::string& line, const GeneRow& row) {
     line += row.name;
     line += '\t';
     appendDescription(line, row.header);
-    line += '\t';
-    appendNumber(line, row.length);
-    line += '\t';
-    appendNumber(line, row.composition->codons);
-    line += '\t';
-    appendNumber(line, row.composition->ambiguousCodons);
-    line += '\t';
-    appendNumber(line, row.droppedLetters);
-    line += '\t';
-    appendValue(line, row.composition->gc);
-    line += '\t';
-    appendValue(line, row.composition->gc3s);
-    line += '\t';
-    appendValue(line, row.composition->enc);
-    line += '\t';
-    appendValue(line, row.scores.cai);
-    line += '\t';
-    appendValue(line, row.scores.rca);
-    line += '\n';
+    // The numbers go through a buffer and join the line at once.
+    char numbers[4 * (1 + kMaxCountLength) + 5 * (1 + kMaxFixed6Length) + 1];
+    char* out = numbers;
+    out = writeCount(out, row.length);
+    out = writeCount(out, row.composition->codons);
+    out = writeCount(out, row.composition->ambiguousCodons);
+    out = writeCount(out, row.droppedLetters);
+    out = writeValue(out, row.composition->gc);
+    out = writeValue(out, row.composition->gc3s);
+    out = writeValue(out, row.composition->enc);
+    out = writeValue(out, row.scores.cai);
+    out = writeValue(out, row.scores.rca);
+    *out++ = '\n';
+    line.append(numbers, out);
 }
 
 }  // namespace quorvane

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "run/temporary_files.h"
@@ -108,6 +109,47 @@ void ResultWriter::writeAll(const char* data, std::size_t n) {
         }
         data += done;
         n -= static_cast<std::size_t>(done);
+    }
+}
+
+void ResultWriter::writeAllGathered(::iovec* pieces, int count) {
+    while (count > 0 && error_.empty()) {
+        const ssize_t done = ::writev(fd_, pieces, count);
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            fail(errno);
+            return;
+        }
+        if (done == 0) {
+            fail(EIO);
+            return;
+        }
+        // Past the pieces written whole, into the one written in part.
+        auto left = static_cast<std::size_t>(done);
+        while (count > 0 && left >= pieces->iov_len) {
+            left -= pieces->iov_len;
+            ++pieces;
+            --count;
+        }
+        if (count > 0) {
+            pieces->iov_base = static_cast<char*>(pieces->iov_base) + left;
+            pieces->iov_len -= left;
+        }
+    }
+}
+
+void ResultWriter::writePieces(std::span<const std::string_view> pieces) {
+    flush();
+    constexpr std::size_t kGathered = 1024;  // IOV_MAX on Linux
+    ::iovec gathered[kGathered];
+    while (!pieces.empty() && fd_ >= 0 && error_.empty()) {
+        int count = 0;
+        for (; count < static_cast<int>(kGathered) && static_cast<std::size_t>(count) < pieces.size(); ++count) {
+            const std::string_view piece = pieces[static_cast<std::size_t>(count)];
+            gathered[count] = {const_cast<char*>(piece.data()), piece.size()};
+        }
+        writeAllGathered(gathered, count);
+        pieces = pieces.subspan(static_cast<std::size_t>(count));
     }
 }
 

@@ -3,8 +3,11 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+
+struct iovec;
 
 namespace quorvane {
 
@@ -35,6 +38,10 @@ public:
             writeLarge(text);
         }
     }
+    // Writes the pieces one after the other, straight from where they are,
+    // without copying them into the buffer: for large amounts of text that
+    // already sits in memory.
+    void writePieces(std::span<const std::string_view> pieces);
     // Room for `n` bytes written directly at the returned pointer, then
     // committed with `commit`. `n` must not exceed the buffer size.
     [[nodiscard]] char* reserve(std::size_t n) {
@@ -67,6 +74,7 @@ private:
     void flush();
     void writeLarge(std::string_view text);
     void writeAll(const char* data, std::size_t n);
+    void writeAllGathered(::iovec* pieces, int count);
     void fail(int code);
 
     int fd_ = -1;

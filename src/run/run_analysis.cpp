@@ -1,6 +1,7 @@
 #include "run/run_analysis.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -128,8 +129,8 @@ CodonIndex lastWholeCodon(std::string_view sequence) {
 bool hasInternalStop(const CodonCounts& counts, CodonIndex last, const GeneticCode& code) {
     const std::uint64_t stopMask = code.stopCodonMask();
     std::uint64_t stops = 0;
-    for (CodonIndex i = 0; i < kCodonCount; ++i) {
-        if ((stopMask >> i) & 1u) stops += counts.plain[static_cast<std::size_t>(i)];
+    for (std::uint64_t mask = stopMask; mask != 0; mask &= mask - 1) {
+        stops += counts.plain[static_cast<std::size_t>(std::countr_zero(mask))];
     }
     return stops > (last >= 0 && ((stopMask >> last) & 1u) ? 1u : 0u);
 }
@@ -481,16 +482,21 @@ bool Run::scoreQuery() {
     // verbose listing needs it whole).
     RecordInParts parts;
     std::string geneRow;
+    // The batch's score rows, gathered from where their pieces are and
+    // written at once.
+    std::vector<std::string_view> rowPieces;
+    std::string partTail;
     const auto consume = [&](const RecordBatch& batch) {
         const ScoredBatch& out = scored[batch.slot];
         std::size_t tailBegin = 0;
         std::size_t observed = 0;
+        rowPieces.clear();
         for (std::size_t i = 0; i < batch.size(); ++i) {
             const std::string_view sequence = batch.sequence(i);
-            if (file != nullptr) file->write(sequence);
+            if (file != nullptr) rowPieces.push_back(sequence);
             if (!batch.isPart(i)) {
                 if (file != nullptr) {
-                    file->write(std::string_view(out.tails).substr(tailBegin, out.tailEnds[i] - tailBegin));
+                    rowPieces.push_back(std::string_view(out.tails).substr(tailBegin, out.tailEnds[i] - tailBegin));
                 }
                 tailBegin = out.tailEnds[i];
                 if (observe) {
@@ -508,8 +514,9 @@ bool Run::scoreQuery() {
             // The record ends here, as the batch's first.
             const ScorePair pair = parts.sums.scores();
             if (file != nullptr) {
-                char tail[kScoreRowTailMaxLength];
-                file->write(std::string_view(tail, formatScoreRowTail(pair, tail)));
+                partTail.resize(kScoreRowTailMaxLength);
+                partTail.resize(formatScoreRowTail(pair, partTail.data()));
+                rowPieces.push_back(partTail);
             }
             geneRow.clear();
             describe(batch, i, parts.length, parts.counts, parts.lastCodon, pair, report_.query, geneRow, nullptr);
@@ -517,6 +524,7 @@ bool Run::scoreQuery() {
             if (plan_.writeVerbose) model_.records.push_back({std::string(batch.name(i)), std::move(parts.letters)});
             parts.clear();
         }
+        if (file != nullptr) file->writePieces(rowPieces);
         if (writeGenes) genesFile->write(out.geneRows);
         report_.query.add(out.figures);
         report_.recordsScored += batch.recordsEnded();

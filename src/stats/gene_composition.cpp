@@ -114,7 +114,6 @@ GeneComposition GeneCompositionAccumulator::finish() const { return compose(coun
 GeneComposition GeneCompositionAccumulator::compose(const std::array<std::uint64_t, 64>& counts,
                                                     std::uint64_t codons, std::uint64_t ambiguous) const {
     GeneComposition result;
-    result.codonCounts = counts;
     result.codons = codons;
     result.ambiguousCodons = ambiguous;
 

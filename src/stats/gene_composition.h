@@ -19,8 +19,6 @@ using AminoAcidCode = std::array<char, 64>;
 // Per-gene composition and codon-usage indices, defined as CodonW defines
 // them. A value that is not defined for the gene is NaN.
 struct GeneComposition {
-    // Whole codons whose three letters are all A, C, G or T.
-    std::array<std::uint64_t, 64> codonCounts{};
     // Every whole codon, plain or not.
     std::uint64_t codons = 0;
     // Whole codons holding any letter other than A, C, G, T.
@@ -46,6 +44,8 @@ public:
     void reset();
     void add(std::string_view letters);
     [[nodiscard]] GeneComposition finish() const;
+    // The gene's whole codons so far whose three letters are all A, C, G or T.
+    [[nodiscard]] const std::array<std::uint64_t, 64>& counts() const { return counts_; }
     // The same from codon counts taken elsewhere (while scoring, say): the
     // counts of the plain whole codons, every whole codon, and the whole
     // codons holding another letter.

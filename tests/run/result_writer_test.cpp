@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <vector>
 
 #include "support/test_files.h"
 
@@ -89,17 +90,48 @@ TEST(ResultWriter, AFailedWriteIsReportedAndNeverPublished) {
     rlimit small = before;
     small.rlim_cur = 4096;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    ResultWriter file(1024);
-    ASSERT_TRUE(file.open(path));
-    for (int i = 0; i < 100; ++i) file.write(std::string(100, 'x'));
-    const bool closed = file.close();
+    // Through the buffer, and gathered from where the text is (cut off
+    // within a piece: the rest of it is not written).
+    const std::string line(100, 'x');
+    const std::vector<std::string_view> pieces(100, line);
+    for (const bool gathered : {false, true}) {
+        ResultWriter file(1024);
+        ASSERT_TRUE(file.open(path));
+        if (gathered) {
+            file.writePieces(pieces);
+        } else {
+            for (int i = 0; i < 100; ++i) file.write(line);
+        }
+        const bool closed = file.close();
+        EXPECT_FALSE(closed) << gathered;
+        EXPECT_EQ(file.error(), "File too large") << gathered;
+        EXPECT_FALSE(file.publish());
+        file.discard();
+        EXPECT_TRUE(filesIn(dir).empty());
+    }
     ::setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, previous);
-    EXPECT_FALSE(closed);
-    EXPECT_EQ(file.error(), "File too large");
-    EXPECT_FALSE(file.publish());
-    file.discard();
-    EXPECT_TRUE(filesIn(dir).empty());
+}
+
+// Pieces written straight from memory land in order after what the buffer
+// holds, however many there are (more than one system call takes).
+TEST(ResultWriter, GatheredPiecesFollowTheBufferedText) {
+    ScratchDir dir;
+    const std::string path = dir.file("r.csv");
+    std::vector<std::string> texts;
+    for (int i = 0; i < 2500; ++i) texts.push_back(std::string(static_cast<std::size_t>(i % 7), static_cast<char>('a' + i % 26)));
+    const std::vector<std::string_view> pieces(texts.begin(), texts.end());
+    std::string expected = "head,";
+    for (const std::string& text : texts) expected += text;
+    expected += "tail\n";
+    ResultWriter file(64);
+    ASSERT_TRUE(file.open(path));
+    file.write("head,");
+    file.writePieces(pieces);
+    file.write("tail\n");
+    ASSERT_TRUE(file.close()) << file.error();
+    ASSERT_TRUE(file.publish());
+    EXPECT_EQ(readFile(path), expected);
 }
 
 }  // namespace

@@ -111,11 +111,14 @@ TEST(GeneComposition, CodonCountsGcAndGc3s) {
         {"empty", "", 0, 0, nan, nan},
     };
     for (const CompositionCase& c : cases) {
-        const GeneComposition r = geneComposition(c.sequence, standardAminoAcids());
+        GeneCompositionAccumulator accumulator(standardAminoAcids());
+        accumulator.add(c.sequence);
+        const GeneComposition r = accumulator.finish();
+        EXPECT_TRUE(sameOrBothNaN(r.enc, geneComposition(c.sequence, standardAminoAcids()).enc)) << c.name;
         EXPECT_EQ(r.codons, c.codons) << c.name;
         EXPECT_EQ(r.ambiguousCodons, c.ambiguous) << c.name;
         std::uint64_t counted = 0;
-        for (std::uint64_t n : r.codonCounts) counted += n;
+        for (std::uint64_t n : accumulator.counts()) counted += n;
         EXPECT_EQ(counted, c.codons - c.ambiguous) << c.name;
         for (const auto& [value, expected, what] : {std::tuple{r.gc, c.gc, "GC"}, {r.gc3s, c.gc3s, "GC3s"}}) {
             if (std::isnan(expected)) {
@@ -125,25 +128,28 @@ TEST(GeneComposition, CodonCountsGcAndGc3s) {
             }
         }
     }
-    const GeneComposition mixed = geneComposition("ATGNNNGCCRAYGCCTT", standardAminoAcids());
-    EXPECT_EQ(mixed.codonCounts[static_cast<std::size_t>(codonToIndex("ATG"))], 1u);
-    EXPECT_EQ(mixed.codonCounts[static_cast<std::size_t>(codonToIndex("GCC"))], 2u);
+    GeneCompositionAccumulator mixed(standardAminoAcids());
+    mixed.add("ATGNNNGCCRAYGCCTT");
+    EXPECT_EQ(mixed.counts()[static_cast<std::size_t>(codonToIndex("ATG"))], 1u);
+    EXPECT_EQ(mixed.counts()[static_cast<std::size_t>(codonToIndex("GCC"))], 2u);
 }
 
 // Every way of cutting a gene into pieces gives what the whole gene gives,
 // and reset() forgets the previous gene, trailing letters included.
 TEST(GeneComposition, PiecesAndResetMatchTheWholeGene) {
     const std::string gene = repeat(kOneCodonEach, 1) + "NNGCCRAY" + allCodons() + "GA";
-    const GeneComposition whole = geneComposition(gene, standardAminoAcids());
+    GeneCompositionAccumulator wholeGene(standardAminoAcids());
+    wholeGene.add(gene);
+    const GeneComposition whole = wholeGene.finish();
+    GeneCompositionAccumulator accumulator(standardAminoAcids());
     auto expectSame = [&](const GeneComposition& r, const std::string& how) {
-        EXPECT_EQ(r.codonCounts, whole.codonCounts) << how;
+        EXPECT_EQ(accumulator.counts(), wholeGene.counts()) << how;
         EXPECT_EQ(r.codons, whole.codons) << how;
         EXPECT_EQ(r.ambiguousCodons, whole.ambiguousCodons) << how;
         EXPECT_TRUE(sameOrBothNaN(r.gc, whole.gc)) << how;
         EXPECT_TRUE(sameOrBothNaN(r.gc3s, whole.gc3s)) << how;
         EXPECT_TRUE(sameOrBothNaN(r.enc, whole.enc)) << how;
     };
-    GeneCompositionAccumulator accumulator(standardAminoAcids());
     for (std::size_t size = 1; size <= 7; ++size) {
         accumulator.reset();
         accumulator.add("CG");  // a previous gene's unfinished codon
