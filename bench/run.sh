@@ -268,6 +268,29 @@ BEFORE_EACH="fresh_dir '$dir'"
 measure quorvane_100_no_genes "$RUNS" "$BIN" -r "$DATA/ref.fna" -q "$DATA/q100.fna" -o "$dir" -n bench --no-verbose --no-genes --quiet
 BEFORE_EACH=":"
 
+# For the gene table's target, runs with and without it by turns, so that a
+# change in the speed of the shared machine falls on both alike (measured
+# one set after the other, the two medians were seen to differ by 8 % one
+# time and 20 % the next).
+pair_with=""; pair_without=""
+for ((i = 0; i < 2 * RUNS + 1; i++)); do
+    for which in with without; do
+        dir=$OUT/genes_$which
+        fresh_dir "$dir"
+        extra=(); [ "$which" = without ] && extra=(--no-genes)
+        t0=$EPOCHREALTIME
+        "$BIN" -r "$DATA/ref.fna" -q "$DATA/q100.fna" -o "$dir" -n bench --no-verbose --quiet "${extra[@]}" ||
+            die "the gene-table pair failed"
+        t1=$EPOCHREALTIME
+        t=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f", b - a }')
+        if [ "$which" = with ]; then pair_with+="$t "; else pair_without+="$t "; fi
+    done
+done
+pair_median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[(NR + 1) / 2] }'; }
+printf '%s\t%s\t0\t%s\t0\n' gene_table_with "$(pair_median $pair_with)" $((2 * RUNS + 1)) >>"$RESULTS"
+printf '%s\t%s\t0\t%s\t0\n' gene_table_without "$(pair_median $pair_without)" $((2 * RUNS + 1)) >>"$RESULTS"
+log "$(printf 'gene table by turns     %9.3f s with, %.3f s without (median of %d each)' "$(get gene_table_with 2)" "$(get gene_table_without 2)" $((2 * RUNS + 1)))"
+
 # Quorvane with the verbose listing (100 MB set), then the copy of the listing.
 VDIR=$OUT/quorvane_100_verbose
 BEFORE_EACH="fresh_dir '$VDIR'; sync"
@@ -403,9 +426,10 @@ if [ -n "$t_e" ]; then
 else
     TARGETS+="| --no-verbose run at least 30× as fast as EMBOSS cai (100 MB) | not measured (EMBOSS not run) | – |"$'\n'
 fi
-t_n=$(get quorvane_100_no_genes 2)
-x=$(awk -v a="$t_n" -v b="$t_q" 'BEGIN { printf "%.1f", (b / a - 1) * 100 }')
-TARGETS+="| The gene table costs at most 10% of the throughput (100 MB, with and without it) | ${x}% ($(secs "$t_q") s vs $(secs "$t_n") s) | $(verdict "$(awk -v x="$x" 'BEGIN { print (x <= 10) }')") |"$'\n'
+t_gw=$(get gene_table_with 2)
+t_gn=$(get gene_table_without 2)
+x=$(awk -v a="$t_gn" -v b="$t_gw" 'BEGIN { printf "%.1f", (b / a - 1) * 100 }')
+TARGETS+="| The gene table costs at most 10% of the throughput (100 MB, with and without it, run by turns) | ${x}% ($(secs "$t_gw") s vs $(secs "$t_gn") s) | $(verdict "$(awk -v x="$x" 'BEGIN { print (x <= 10) }')") |"$'\n'
 t_w=$(get wc_100 2)
 x=$(ratio "$t_q" "$t_w")
 TARGETS+="| --no-verbose run within 3× the time of wc -l (100 MB) | ${x}× ($(secs "$t_q") s vs $(secs "$t_w") s) | $(verdict "$(awk -v x="$x" 'BEGIN { print (x <= 3) }')") |"$'\n'
