@@ -47,16 +47,10 @@ struct NucleotideFilter {
         std::size_t dropped = 0;
         std::size_t i = 0;
 #if defined(__SSE2__)
-        const __m128i a = _mm_set1_epi8('A');
-        const __m128i c = _mm_set1_epi8('C');
-        const __m128i g = _mm_set1_epi8('G');
-        const __m128i t = _mm_set1_epi8('T');
         const __m128i lineFeed = _mm_set1_epi8('\n');
         while (i + 16 <= n) {
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-            const __m128i plain = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, a), _mm_cmpeq_epi8(block, c)),
-                                               _mm_or_si128(_mm_cmpeq_epi8(block, g), _mm_cmpeq_epi8(block, t)));
-            const unsigned plainBits = static_cast<unsigned>(_mm_movemask_epi8(plain));
+            const unsigned plainBits = plainBases(block);
             if (plainBits == 0xFFFF) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
                 out += 16;
@@ -94,15 +88,9 @@ struct NucleotideFilter {
 #if defined(__SSE2__)
         // Runs of plain upper-case A, C, G, T (nearly all of a genome) are
         // copied 16 bytes at a time; anything else takes the table below.
-        const __m128i a = _mm_set1_epi8('A');
-        const __m128i c = _mm_set1_epi8('C');
-        const __m128i g = _mm_set1_epi8('G');
-        const __m128i t = _mm_set1_epi8('T');
         while (i + 16 <= n) {
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-            const __m128i plain = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, a), _mm_cmpeq_epi8(block, c)),
-                                               _mm_or_si128(_mm_cmpeq_epi8(block, g), _mm_cmpeq_epi8(block, t)));
-            if (_mm_movemask_epi8(plain) == 0xFFFF) {
+            if (plainBases(block) == 0xFFFF) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
                 out += 16;
             } else {
@@ -116,6 +104,16 @@ struct NucleotideFilter {
     }
 
 private:
+#if defined(__SSE2__)
+    // Bit i set when byte i of the block is an upper-case A, C, G or T.
+    static unsigned plainBases(__m128i block) {
+        const __m128i plain = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('A')), _mm_cmpeq_epi8(block, _mm_set1_epi8('C'))),
+            _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('G')), _mm_cmpeq_epi8(block, _mm_set1_epi8('T'))));
+        return static_cast<unsigned>(_mm_movemask_epi8(plain));
+    }
+#endif
+
     char* filterBytes(const char* in, std::size_t n, char* out, std::size_t& dropped) const {
         for (std::size_t i = 0; i < n; ++i) {
             const auto byte = static_cast<unsigned char>(in[i]);

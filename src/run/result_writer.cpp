@@ -96,24 +96,19 @@ bool ResultWriter::open(const std::string& path) {
 }
 
 void ResultWriter::writeAll(const char* data, std::size_t n) {
-    while (n > 0 && error_.empty()) {
-        const ssize_t done = ::write(fd_, data, n);
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            fail(errno);
-            return;
-        }
-        if (done == 0) {
-            fail(EIO);
-            return;
-        }
-        data += done;
-        n -= static_cast<std::size_t>(done);
-    }
+    ::iovec piece{const_cast<char*>(data), n};
+    writeAllGathered(&piece, 1);
 }
 
 void ResultWriter::writeAllGathered(::iovec* pieces, int count) {
-    while (count > 0 && error_.empty()) {
+    while (error_.empty()) {
+        // Empty pieces are passed over: a call with nothing but those would
+        // write nothing and look like a device that takes no more.
+        while (count > 0 && pieces->iov_len == 0) {
+            ++pieces;
+            --count;
+        }
+        if (count == 0) return;
         const ssize_t done = ::writev(fd_, pieces, count);
         if (done < 0) {
             if (errno == EINTR) continue;

@@ -119,7 +119,9 @@ TEST(ResultWriter, GatheredPiecesFollowTheBufferedText) {
     ScratchDir dir;
     const std::string path = dir.file("r.csv");
     std::vector<std::string> texts;
-    for (int i = 0; i < 2500; ++i) texts.push_back(std::string(static_cast<std::size_t>(i % 7), static_cast<char>('a' + i % 26)));
+    for (int i = 0; i < 2048; ++i) texts.push_back(std::string(static_cast<std::size_t>(i % 7), static_cast<char>('a' + i % 26)));
+    texts.emplace_back();  // the last pieces empty, as for an empty record, and alone in a system call
+    texts.emplace_back();
     const std::vector<std::string_view> pieces(texts.begin(), texts.end());
     std::string expected = "head,";
     for (const std::string& text : texts) expected += text;
