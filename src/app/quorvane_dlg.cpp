@@ -35,6 +35,8 @@ namespace {
 const QString kSequenceFilesFilter = QStringLiteral(
     "Sequence files (*.fas *.fna *.fa *.fasta *.ffn *.frn *.fsa *.txt *.FAS *.FNA *.FA *.FASTA *.FFN *.FRN *.FSA *.TXT "
     "*.fas.gz *.fna.gz *.fa.gz *.fasta.gz *.ffn.gz *.frn.gz *.fsa.gz *.txt.gz *.gz *.GZ)");
+// A reference set may also be a codon usage table as EMBOSS cusp writes it.
+const QString kCodonUsageTableFilter = QStringLiteral("Codon usage tables (*.cut *.CUT)");
 const QString kReferenceFilter = QStringLiteral("Reference File (*.fas)");
 const QString kQueryFilter = QStringLiteral("Sequence File (*.fas)");
 const QString kFnaFilter = QStringLiteral("(*.fna)");
@@ -335,7 +337,11 @@ void CQuorvaneDlg::browseForFile(InputSide side) {
     UpdateData(true);
     FilePickRequest request;
     request.title = query ? QStringLiteral("Open Sequence File") : QStringLiteral("Open Reference File");
-    request.filters = {kSequenceFilesFilter, query ? kQueryFilter : kReferenceFilter, kFnaFilter, kAllFilesFilter};
+    if (query) {
+        request.filters = {kSequenceFilesFilter, kQueryFilter, kFnaFilter, kAllFilesFilter};
+    } else {
+        request.filters = {kSequenceFilesFilter, kCodonUsageTableFilter, kReferenceFilter, kFnaFilter, kAllFilesFilter};
+    }
     request.directory = toQString(m_inputs.startDirectory);
     const std::optional<QString> picked = m_pickers.openFile(this, request);
     if (!picked || picked->isEmpty()) return;

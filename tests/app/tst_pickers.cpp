@@ -67,12 +67,13 @@ private slots:
         QCOMPARE(pickers.fileRequests.size(), 2);
         const quorvane::FilePickRequest& reference = pickers.fileRequests[0];
         QCOMPARE(reference.title, QStringLiteral("Open Reference File"));
-        // First a filter that shows every name the program reads; the
-        // dialog's own filters follow.
+        // First a filter that shows every name the program reads, for the
+        // reference then one for codon usage tables; the dialog's own
+        // filters follow.
         QVERIFY(reference.filters.first().startsWith(QStringLiteral("Sequence files (*.fas *.fna *.fa *.fasta ")));
         QVERIFY(reference.filters.first().contains(QStringLiteral("*.fna.gz")));
         QCOMPARE(reference.filters.mid(1),
-                 (QStringList{"Reference File (*.fas)", "(*.fna)", "All Files (*.*)"}));
+                 (QStringList{"Codon usage tables (*.cut *.CUT)", "Reference File (*.fas)", "(*.fna)", "All Files (*.*)"}));
         QCOMPARE(reference.directory, dir_.path());
         const quorvane::FilePickRequest& query = pickers.fileRequests[1];
         QCOMPARE(query.title, QStringLiteral("Open Sequence File"));
