@@ -173,6 +173,8 @@ RESULTS=$OUT/results.tsv
 : >"$RESULTS"
 BEFORE_EACH=":"   # untimed command run before every timed run
 
+median_of() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
 # measure ID RUNS COMMAND...: median wall time (s), largest peak resident
 # set (KiB) and median processor time (user + system, s) over RUNS runs;
 # appends "ID seconds kib runs cpu-seconds" to $RESULTS.
@@ -192,7 +194,6 @@ measure() {
         kib=$(tail -n 1 "$OUT/time.txt" | awk '{ print $1 }')
         [ "$kib" -gt "$peak" ] && peak=$kib
     done
-    median_of() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
     local median
     median=$(median_of $times)
     printf '%s\t%s\t%s\t%s\t%s\n' "$id" "$median" "$peak" "$runs" "$(median_of $cpus)" >>"$RESULTS"
@@ -286,9 +287,8 @@ for ((i = 0; i < 2 * RUNS + 1; i++)); do
         if [ "$which" = with ]; then pair_with+="$t "; else pair_without+="$t "; fi
     done
 done
-pair_median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[(NR + 1) / 2] }'; }
-printf '%s\t%s\t0\t%s\t0\n' gene_table_with "$(pair_median $pair_with)" $((2 * RUNS + 1)) >>"$RESULTS"
-printf '%s\t%s\t0\t%s\t0\n' gene_table_without "$(pair_median $pair_without)" $((2 * RUNS + 1)) >>"$RESULTS"
+printf '%s\t%s\t0\t%s\t0\n' gene_table_with "$(median_of $pair_with)" $((2 * RUNS + 1)) >>"$RESULTS"
+printf '%s\t%s\t0\t%s\t0\n' gene_table_without "$(median_of $pair_without)" $((2 * RUNS + 1)) >>"$RESULTS"
 log "$(printf 'gene table by turns     %9.3f s with, %.3f s without (median of %d each)' "$(get gene_table_with 2)" "$(get gene_table_without 2)" $((2 * RUNS + 1)))"
 
 # Quorvane with the verbose listing (100 MB set), then the copy of the listing.

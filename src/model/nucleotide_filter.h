@@ -82,26 +82,7 @@ struct NucleotideFilter {
 
     // Writes the passing bytes of [in, in + n) to out; returns how many.
     // `out` must have room for n bytes.
-    std::size_t apply(const char* in, std::size_t n, char* out) const {
-        char* const start = out;
-        std::size_t i = 0;
-#if defined(__SSE2__)
-        // Runs of plain upper-case A, C, G, T (nearly all of a genome) are
-        // copied 16 bytes at a time; anything else takes the table below.
-        while (i + 16 <= n) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-            if (plainBases(block) == 0xFFFF) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
-                out += 16;
-            } else {
-                out = filterBytes(in + i, 16, out);
-            }
-            i += 16;
-        }
-#endif
-        out = filterBytes(in + i, n - i, out);
-        return static_cast<std::size_t>(out - start);
-    }
+    std::size_t apply(const char* in, std::size_t n, char* out) const { return applyLines(in, n, out).kept; }
 
 private:
 #if defined(__SSE2__)
@@ -121,14 +102,6 @@ private:
             *out = kept;
             out += (kept != 0);
             dropped += droppedLetter[byte];
-        }
-        return out;
-    }
-    char* filterBytes(const char* in, std::size_t n, char* out) const {
-        for (std::size_t i = 0; i < n; ++i) {
-            const char kept = map[static_cast<unsigned char>(in[i])];
-            *out = kept;
-            out += (kept != 0);
         }
         return out;
     }

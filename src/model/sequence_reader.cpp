@@ -11,14 +11,7 @@ LineReader::PieceEnd SequenceReader::appendFilteredLine(std::string& sequence, s
     while (end == LineReader::PieceEnd::More) {
         const std::string_view piece = lines_.nextPiece(end);
         if (piece.empty()) continue;
-        const std::size_t old = sequence.size();
-        if (sequence.capacity() < old + piece.size()) {
-            sequence.reserve(std::max(sequence.capacity() + sequence.capacity() / 2, old + piece.size()));
-        }
-        sequence.resize(old + piece.size());
-        const std::size_t kept = kNucleotideFilter.apply(piece.data(), piece.size(), sequence.data() + old);
-        sequence.resize(old + kept);
-        if (kept != piece.size()) kDroppedLetterCounter.count(piece, dropped_);
+        appendFilteredLines(piece, sequence);
         if (end == LineReader::PieceEnd::More && sequence.size() >= stopAt) break;
     }
     return end;

@@ -9,8 +9,9 @@ namespace quorvane {
 
 namespace {
 
-// Space, or tab, line feed, vertical tab, form feed, carriage return (9 to 13).
-bool isSpace(char c) { return c == ' ' || static_cast<unsigned char>(c) - 9u < 5u; }
+// Tab, line feed, vertical tab, form feed or carriage return (9 to 13).
+bool isControlSpace(char c) { return static_cast<unsigned char>(c) - 9u < 5u; }
+bool isSpace(char c) { return c == ' ' || isControlSpace(c); }
 
 constexpr std::size_t kMaxCountLength = 20;  // digits of the largest 64-bit count
 
@@ -52,13 +53,11 @@ void appendDescription(std::string& out, std::string_view header) {
     while (end > begin && isSpace(header[end - 1])) --end;
     const std::size_t at = out.size();
     out.append(header.substr(begin, end - begin));
-    // Tab, line feed, vertical tab, form feed and carriage return (9 to 13)
-    // become spaces; written so that the loop runs many bytes at a time.
+    // White space other than spaces becomes spaces; written so that the
+    // loop runs many bytes at a time.
     char* const text = out.data();
     const std::size_t size = out.size();
-    for (std::size_t i = at; i < size; ++i) {
-        text[i] = static_cast<unsigned char>(text[i]) - 9u < 5u ? ' ' : text[i];
-    }
+    for (std::size_t i = at; i < size; ++i) text[i] = isControlSpace(text[i]) ? ' ' : text[i];
 }
 
 }  // namespace

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <csignal>
 #include <fcntl.h>
-#include <pthread.h>
-
-#include "model/stop_signals.h"
 #include <mutex>
+#include <pthread.h>
 #include <unistd.h>
 #include <vector>
+
+#include "model/stop_signals.h"
 
 namespace quorvane {
 

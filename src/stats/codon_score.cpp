@@ -51,11 +51,10 @@ constexpr ThirdNumbers kThirdNumbers{};
 
 }  // namespace
 
-CodonScorer::CodonScorer(const CodonTable& logW, const CodonTable& logRca, const GeneticCode& code)
-    : excludedMask_(code.excludedCodonMask()) {
+CodonScorer::CodonScorer(const CodonTable& logW, const CodonTable& logRca, const GeneticCode& code) {
     for (CodonIndex i = 0; i < kCodonCount; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        if (((excludedMask_ >> i) & 1u) != 0) {
+        if (code.isExcluded(i)) {
             entries_[k] = {-0.0, -0.0, 1.0, 0.0};
         } else {
             entries_[k] = {logW[k], logRca[k], -0.0, 0.0};
@@ -102,20 +101,18 @@ void CodonScorer::add(ScoreSums& sums, std::string_view piece, CodonCounts& coun
 // A codon text with an ambiguity code or a refused letter counts once, spread
 // evenly over the n concrete codons it stands for: each expansion, in list
 // order, either adds 1/n to E (an excluded codon) or 1/n of its entry to each
-// S. A refused text adds nothing.
+// S. A refused text adds nothing. The entries decide which, as for a plain
+// codon: 1/n x 1.0 is 1/n, and 1/n x -0.0 is -0.0, which leaves a sum as it is.
 CodonScorer::Sums CodonScorer::addAmbiguous(const char* codon, Sums sums) const {
     CodonIndex list[64];
     const int n = expandCodonIndices(codon, list);
     if (n == 0) return sums;
     const double share = 1.0 / n;
     for (int i = 0; i < n; ++i) {
-        const auto k = static_cast<std::size_t>(list[i]);
-        if (((excludedMask_ >> k) & 1u) != 0) {
-            sums.excluded += share;
-        } else {
-            sums.logW += share * entries_[k].logW;
-            sums.logRca += share * entries_[k].logRca;
-        }
+        const Entry& entry = entries_[static_cast<std::size_t>(list[i])];
+        sums.logW += share * entry.logW;
+        sums.logRca += share * entry.logRca;
+        sums.excluded += share * entry.excluded;
     }
     return sums;
 }

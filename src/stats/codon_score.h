@@ -77,7 +77,6 @@ private:
     [[nodiscard]] Sums addAmbiguous(const char* codon, Sums sums) const;
 
     std::array<Entry, 64> entries_{};
-    std::uint64_t excludedMask_ = 0;
 };
 
 // One-off forms of CodonScorer::score. The second also counts the whole
