@@ -1,7 +1,13 @@
 #include "run/gene_table.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "run/number_format.h"
 
@@ -12,6 +18,28 @@ namespace {
 // Tab, line feed, vertical tab, form feed or carriage return (9 to 13).
 bool isControlSpace(char c) { return static_cast<unsigned char>(c) - 9u < 5u; }
 bool isSpace(char c) { return c == ' ' || isControlSpace(c); }
+
+// Where the first white space of `text` is (its size if none): 16 bytes at a
+// time, as names are often longer than that.
+std::size_t firstSpace(std::string_view text) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i nine = _mm_set1_epi8(9);
+    const __m128i four = _mm_set1_epi8(4);
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        // 9 to 13: the byte less 9 is at most 4, unsigned.
+        const __m128i fromNine = _mm_sub_epi8(block, nine);
+        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(fromNine, four), fromNine);
+        const auto spaces =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(block, space))));
+        if (spaces != 0) return i + static_cast<std::size_t>(std::countr_zero(spaces));
+    }
+#endif
+    while (i < text.size() && !isSpace(text[i])) ++i;
+    return i;
+}
 
 constexpr std::size_t kMaxCountLength = 20;  // digits of the largest 64-bit count
 
@@ -35,19 +63,25 @@ char* writeValue(char* out, double value) {
 
 }  // namespace
 
+std::string_view geneName(std::string_view header, std::uint64_t recordNumber, std::string& buffer) {
+    const std::size_t end = firstSpace(header);
+    if (end > 0) return header.substr(0, end);
+    buffer = "record_";
+    buffer += std::to_string(recordNumber);
+    return buffer;
+}
+
 std::string geneName(std::string_view header, std::uint64_t recordNumber) {
-    std::size_t end = 0;
-    while (end < header.size() && !isSpace(header[end])) ++end;
-    if (end == 0) return "record_" + std::to_string(recordNumber);
-    return std::string(header.substr(0, end));
+    std::string buffer;
+    const std::string_view name = geneName(header, recordNumber, buffer);
+    return name.data() == buffer.data() ? buffer : std::string(name);
 }
 
 namespace {
 
 // Appends geneDescription(header) to `out`.
 void appendDescription(std::string& out, std::string_view header) {
-    std::size_t begin = 0;
-    while (begin < header.size() && !isSpace(header[begin])) ++begin;
+    std::size_t begin = firstSpace(header);
     while (begin < header.size() && isSpace(header[begin])) ++begin;
     std::size_t end = header.size();
     while (end > begin && isSpace(header[end - 1])) --end;
@@ -58,6 +92,20 @@ void appendDescription(std::string& out, std::string_view header) {
     char* const text = out.data();
     const std::size_t size = out.size();
     for (std::size_t i = at; i < size; ++i) text[i] = isControlSpace(text[i]) ? ' ' : text[i];
+}
+
+// A tab, then CAI, a tab, then RCA: the digits of the score file's row end
+// (",CAI,RCA,\r\n") when it was made already and both are numbers.
+char* writeScores(char* out, const ScorePair& scores, std::string_view scoreTail) {
+    if (scoreTail.size() < 3 || !std::isfinite(scores.cai) || !std::isfinite(scores.rca)) {
+        out = writeValue(out, scores.cai);
+        return writeValue(out, scores.rca);
+    }
+    const std::size_t size = scoreTail.size() - 3;  // without ",\r\n"
+    std::memcpy(out, scoreTail.data(), size);
+    out[0] = '\t';
+    *static_cast<char*>(std::memchr(out + 1, ',', size - 1)) = '\t';
+    return out + size;
 }
 
 }  // namespace
@@ -82,8 +130,7 @@ void appendGeneRow(std::string& line, const GeneRow& row) {
     out = writeValue(out, row.composition->gc);
     out = writeValue(out, row.composition->gc3s);
     out = writeValue(out, row.composition->enc);
-    out = writeValue(out, row.scores.cai);
-    out = writeValue(out, row.scores.rca);
+    out = writeScores(out, row.scores, row.scoreTail);
     *out++ = '\n';
     line.append(numbers, out);
 }

@@ -19,6 +19,9 @@ inline constexpr std::string_view kGeneTableHeader =
 // The gene's name: a FASTA header's text up to the first white space, or
 // "record_N" (N counted from 1 in file order) for a record without one.
 [[nodiscard]] std::string geneName(std::string_view header, std::uint64_t recordNumber);
+// The same without a copy: a view of `header`, or of `buffer` holding
+// "record_N".
+[[nodiscard]] std::string_view geneName(std::string_view header, std::uint64_t recordNumber, std::string& buffer);
 // The rest of the header after the name and the white space that follows it,
 // tabs and line breaks made spaces.
 [[nodiscard]] std::string geneDescription(std::string_view header);
@@ -30,6 +33,9 @@ struct GeneRow {
     std::uint64_t droppedLetters = 0;
     const GeneComposition* composition = nullptr;
     ScorePair scores{};
+    // The score file's row end for `scores` (formatScoreRowTail), when it has
+    // been made: its digits are taken as they are.
+    std::string_view scoreTail;
 };
 
 // Appends the row of a gene, line break included, to `line`.

@@ -396,6 +396,7 @@ struct ScoredBatch {
     std::vector<std::string> names;
     std::vector<GeneComposition> compositions;
     std::vector<ScorePair> scores;
+    std::string nameBuffer;  // a record's "record_N" name while it is described
 };
 
 unsigned scoringThreads(const RunPlan& plan) {
@@ -436,19 +437,22 @@ bool Run::scoreQuery() {
     // warnings, its gene-table row, and what a front end hears of it (kept
     // in `kept` until the batch is written, or told at once).
     const auto describe = [&](const RecordBatch& batch, std::size_t i, std::uint64_t length, const CodonCounts& counts,
-                              CodonIndex lastCodon, const ScorePair& pair, InputFigures& figures,
-                              std::string& geneRows, ScoredBatch* kept) {
-        const std::string name = geneName(batch.name(i), batch.firstRecord + i + 1);
+                              CodonIndex lastCodon, const ScorePair& pair, std::string_view scoreTail,
+                              InputFigures& figures, std::string& geneRows, std::string& nameBuffer,
+                              ScoredBatch* kept) {
+        const std::string_view name = geneName(batch.name(i), batch.firstRecord + i + 1, nameBuffer);
         figures.addRecord(name, length, batch.dropped[i], hasInternalStop(counts, lastCodon, code_));
         if (!writeGenes && !observe) return;
         const GeneComposition composition = composer.compose(counts.plain, length / 3, counts.ambiguous);
-        if (writeGenes) appendGeneRow(geneRows, {name, batch.name(i), length, batch.dropped[i].total, &composition, pair});
+        if (writeGenes) {
+            appendGeneRow(geneRows, {name, batch.name(i), length, batch.dropped[i].total, &composition, pair, scoreTail});
+        }
         if (!observe) return;
         if (kept == nullptr) {
             plan_.onGeneScored({name, composition, pair});
             return;
         }
-        kept->names.push_back(name);
+        kept->names.emplace_back(name);
         kept->compositions.push_back(composition);
         kept->scores.push_back(pair);
     };
@@ -473,8 +477,8 @@ bool Run::scoreQuery() {
             out.tails.resize(used + kScoreRowTailMaxLength);
             out.tails.resize(used + formatScoreRowTail(pair, out.tails.data() + used));
             out.tailEnds.push_back(out.tails.size());
-            describe(batch, i, sequence.size(), counts, lastWholeCodon(sequence), pair, out.figures, out.geneRows,
-                     &out);
+            describe(batch, i, sequence.size(), counts, lastWholeCodon(sequence), pair,
+                     std::string_view(out.tails).substr(used), out.figures, out.geneRows, out.nameBuffer, &out);
         }
     };
     // A record in parts is scored here, part by part, and its row written
@@ -486,6 +490,7 @@ bool Run::scoreQuery() {
     // written at once.
     std::vector<std::string_view> rowPieces;
     std::string partTail;
+    std::string partName;
     const auto consume = [&](const RecordBatch& batch) {
         const ScoredBatch& out = scored[batch.slot];
         std::size_t tailBegin = 0;
@@ -513,13 +518,12 @@ bool Run::scoreQuery() {
             if (i + 1 == batch.size() && batch.lastContinues) break;
             // The record ends here, as the batch's first.
             const ScorePair pair = parts.sums.scores();
-            if (file != nullptr) {
-                partTail.resize(kScoreRowTailMaxLength);
-                partTail.resize(formatScoreRowTail(pair, partTail.data()));
-                rowPieces.push_back(partTail);
-            }
+            partTail.resize(kScoreRowTailMaxLength);
+            partTail.resize(formatScoreRowTail(pair, partTail.data()));
+            if (file != nullptr) rowPieces.push_back(partTail);
             geneRow.clear();
-            describe(batch, i, parts.length, parts.counts, parts.lastCodon, pair, report_.query, geneRow, nullptr);
+            describe(batch, i, parts.length, parts.counts, parts.lastCodon, pair, partTail, report_.query, geneRow,
+                     partName, nullptr);
             if (writeGenes) genesFile->write(geneRow);
             if (plan_.writeVerbose) model_.records.push_back({std::string(batch.name(i)), std::move(parts.letters)});
             parts.clear();

@@ -79,11 +79,16 @@ GeneCompositionAccumulator::GeneCompositionAccumulator(const AminoAcidCode& amin
             if (classes_[static_cast<std::size_t>(c)].size == f.size) f.sizeClass = c;
         }
     }
-    for (int index = 0; index < 64; ++index) {
-        const auto k = static_cast<std::size_t>(index);
-        gcLetters_[k] = static_cast<std::uint8_t>(gcLetters(index));
-        const int third = index & 3;
-        gcThird_[k] = (third == 1 || third == 2) ? 1 : 0;
+    for (int family = 0; family < familyCount_; ++family) {
+        const Family& f = families_[static_cast<std::size_t>(family)];
+        for (int j = f.first; j < f.first + f.size; ++j) {
+            const int index = codons_[static_cast<std::size_t>(j)];
+            const int third = index & 3;
+            const bool gcThird = f.size > 1 && (third == 1 || third == 2);
+            packedWeights_[static_cast<std::size_t>(j)] =
+                static_cast<std::uint64_t>(gcLetters(index)) |
+                (static_cast<std::uint64_t>(gcThird ? 1 : 0) << kFieldBits) | (std::uint64_t{1} << (2 * kFieldBits));
+        }
     }
 }
 
@@ -117,36 +122,29 @@ GeneComposition GeneCompositionAccumulator::compose(const std::array<std::uint64
     result.codons = codons;
     result.ambiguousCodons = ambiguous;
 
-    // One pass over the sense codons, amino acid by amino acid: their
-    // letters and G+C, the third positions of the synonymous ones, and the
-    // homozygosity F = (n * sum(p^2) - 1) / (n - 1) of every amino acid seen
-    // n > 1 times, averaged within each class of amino acids with the same
-    // number of codons.
-    std::uint64_t letters = 0;
-    std::uint64_t gc = 0;
+    // The homozygosity F = (n * sum(p^2) - 1) / (n - 1) of every amino acid
+    // with more than one codon seen n > 1 times, averaged within each class
+    // of amino acids with the same number of codons. On the way, the G+C
+    // letters of the sense codons, the G+C third positions of the synonymous
+    // ones and the sense codons: while no sum can outgrow its field, one
+    // product per codon gives all three.
+    std::uint64_t packed = 0;
     std::uint64_t synonymous = 0;
-    std::uint64_t gc3 = 0;
     std::array<double, kMaxClasses> fSum{};
     std::array<int, kMaxClasses> fCount{};
     for (int family = 0; family < familyCount_; ++family) {
         const Family& f = families_[static_cast<std::size_t>(family)];
         std::uint64_t n = 0;
         std::uint64_t squares = 0;
-        std::uint64_t familyGc = 0;
-        std::uint64_t familyGc3 = 0;
         for (int j = f.first; j < f.first + f.size; ++j) {
-            const std::size_t index = codons_[static_cast<std::size_t>(j)];
-            const std::uint64_t c = counts[index];
+            const auto k = static_cast<std::size_t>(j);
+            const std::uint64_t c = counts[codons_[k]];
             n += c;
             squares += c * c;
-            familyGc += gcLetters_[index] * c;
-            familyGc3 += gcThird_[index] * c;
+            packed += c * packedWeights_[k];
         }
-        letters += 3 * n;
-        gc += familyGc;
         if (f.size < 2) continue;
         synonymous += n;
-        gc3 += familyGc3;
         // F is 0 exactly when no codon occurs twice (n <= size): CodonW then
         // leaves the amino acid out, as it does one seen once or never.
         if (squares == n) continue;
@@ -154,6 +152,24 @@ GeneComposition GeneCompositionAccumulator::compose(const std::array<std::uint64
         fSum[static_cast<std::size_t>(f.sizeClass)] += (static_cast<double>(squares) / dn - 1.0) / (dn - 1.0);
         ++fCount[static_cast<std::size_t>(f.sizeClass)];
     }
+    std::uint64_t gc = packed & kFieldMask;
+    std::uint64_t gc3 = (packed >> kFieldBits) & kFieldMask;
+    std::uint64_t sense = packed >> (2 * kFieldBits);
+    if (codons >= kPackedCodonLimit) {
+        const int senseCodons = families_[static_cast<std::size_t>(familyCount_ - 1)].first +
+                                families_[static_cast<std::size_t>(familyCount_ - 1)].size;
+        gc = 0;
+        gc3 = 0;
+        sense = 0;
+        for (int j = 0; j < senseCodons; ++j) {
+            const auto k = static_cast<std::size_t>(j);
+            const std::uint64_t c = counts[codons_[k]];
+            gc += c * (packedWeights_[k] & kFieldMask);
+            gc3 += c * ((packedWeights_[k] >> kFieldBits) & kFieldMask);
+            sense += c * (packedWeights_[k] >> (2 * kFieldBits));
+        }
+    }
+    const std::uint64_t letters = 3 * sense;
     if (letters > 0) result.gc = static_cast<double>(gc) / static_cast<double>(letters);
     if (synonymous > 0) result.gc3s = static_cast<double>(gc3) / static_cast<double>(synonymous);
 

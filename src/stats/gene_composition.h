@@ -83,8 +83,15 @@ private:
     std::array<Family, kMaxFamilies> families_{};
     int familyCount_ = 0;
     std::array<std::uint8_t, 64> codons_{};      // the sense codons, family after family
-    std::array<std::uint8_t, 64> gcLetters_{};   // G and C letters of each codon
-    std::array<std::uint8_t, 64> gcThird_{};     // 1 for a codon that ends in G or C
+    // Of each sense codon, in the order of codons_, in three fields: its G
+    // and C letters, 1 for G or C at its third position if its amino acid has
+    // more than one codon, and 1.
+    static constexpr int kFieldBits = 21;
+    static constexpr std::uint64_t kFieldMask = (std::uint64_t{1} << kFieldBits) - 1;
+    // Below this many codons no field of a gene's sum of weights can carry
+    // into the next (three letters a codon).
+    static constexpr std::uint64_t kPackedCodonLimit = kFieldMask / 3;
+    std::array<std::uint64_t, 64> packedWeights_{};
     int singleCodonAminoAcids_ = 0;
     std::array<int, 65> aminoAcidsOfSize_{};  // amino acids with k codons, k >= 2
     std::array<SizeClass, kMaxClasses> classes_{};

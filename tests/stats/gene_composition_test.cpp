@@ -171,6 +171,37 @@ TEST(GeneComposition, PiecesAndResetMatchTheWholeGene) {
     }
 }
 
+// A gene of a few codons and a gene of billions (as a record read in parts
+// can be) go the same way: the counts of a small gene, times a factor that
+// keeps every ratio, give the same GC and GC3s to the bit, and the number of
+// codons alone does not change a result.
+TEST(GeneComposition, HugeGenesAsSmallOnes) {
+    GeneCompositionAccumulator accumulator(standardAminoAcids());
+    accumulator.add(repeat(kOneCodonEach, 3) + allCodons() + std::string(kFourAndSixTwice) + "TTTTTTGGG");
+    const std::array<std::uint64_t, 64> counts = accumulator.counts();
+    std::uint64_t codons = 0;
+    for (const std::uint64_t c : counts) codons += c;
+    const GeneComposition small = accumulator.compose(counts, codons, 0);
+    for (const std::uint64_t factor : {std::uint64_t{1} << 13, std::uint64_t{1} << 16, std::uint64_t{1000003},
+                                       std::uint64_t{1} << 27}) {
+        std::array<std::uint64_t, 64> scaled{};
+        for (std::size_t i = 0; i < 64; ++i) scaled[i] = counts[i] * factor;
+        const GeneComposition huge = accumulator.compose(scaled, codons * factor, 0);
+        EXPECT_EQ(huge.gc, small.gc) << "times " << factor;
+        EXPECT_EQ(huge.gc3s, small.gc3s) << "times " << factor;
+        EXPECT_GT(huge.enc, 20.0) << "times " << factor;
+        EXPECT_LT(huge.enc, 61.0) << "times " << factor;
+    }
+    for (const std::uint64_t more : {std::uint64_t{1} << 20, std::uint64_t{1} << 21, std::uint64_t{1} << 40}) {
+        const GeneComposition same = accumulator.compose(counts, codons + more, 3);
+        EXPECT_EQ(same.codons, codons + more);
+        EXPECT_EQ(same.ambiguousCodons, 3u);
+        EXPECT_EQ(same.gc, small.gc);
+        EXPECT_EQ(same.gc3s, small.gc3s);
+        EXPECT_EQ(same.enc, small.enc);
+    }
+}
+
 // The vertebrate mitochondrial code (NCBI table 2), entered the way a caller
 // would: no single-codon or three-codon amino acids, AGA and AGG stops.
 AminoAcidCode vertebrateMitochondrialCode() {
