@@ -289,7 +289,7 @@ StreamOutcome runStream(SequenceInput& input, RunProgress::Stage stage, RunHost&
 
 }  // namespace
 
-std::size_t streamSlotCount(std::size_t workers) { return std::max<std::size_t>(workers, 1) + 2; }
+std::size_t streamSlotCount(std::size_t workers) { return 2 * std::max<std::size_t>(workers, 1) + 4; }
 
 StreamOutcome streamRecords(SequenceInput& input, RunProgress::Stage stage, RunHost& host,
                             const std::function<bool(const RecordBatch&)>& consume, RecordParts parts) {

@@ -16,38 +16,40 @@ inline double scoredCodons(std::uint64_t whole, double excludedShares) {
     return static_cast<double>(whole) - excludedShares;
 }
 
-// The first two letters of a codon, read as one 16-bit word, to 4 x their
-// base numbers' sum (0 to 15), and the third letter to its base number;
-// kNotPlain for a letter other than A, C, G, T in either case. The two tables
-// keep the check of a codon's letters to one test.
-constexpr unsigned char kNotPlain = 0x80;
+// The first two letters of a codon, read as one 16-bit word, and the third
+// letter, to their parts of the byte offset of the codon's count (8 x its
+// index); kNotPlain for a letter other than A, C, G, T in either case. The
+// sum of the two parts is an offset, or kNotPlain or more: one test checks a
+// codon's letters.
+constexpr std::uint16_t kNotPlain = 0x8000;
+constexpr std::size_t kPlainOffsetEnd = 8 * kCodonCount;
 
-struct PairNumbers {
-    unsigned char value[1u << 16];
-    constexpr PairNumbers() : value{} {
+struct PairOffsets {
+    std::uint16_t value[1u << 16];
+    constexpr PairOffsets() : value{} {
         for (unsigned first = 0; first < 256; ++first) {
             for (unsigned second = 0; second < 256; ++second) {
                 const unsigned b0 = kBaseNumbers.value[first];
                 const unsigned b1 = kBaseNumbers.value[second];
                 const unsigned word =
                     std::endian::native == std::endian::little ? first | second << 8 : first << 8 | second;
-                value[word] = static_cast<unsigned char>((b0 | b1) < 4 ? 4 * b0 + b1 : kNotPlain);
+                value[word] = static_cast<std::uint16_t>((b0 | b1) < 4 ? 8 * (16 * b0 + 4 * b1) : kNotPlain);
             }
         }
     }
 };
-constexpr PairNumbers kPairNumbers{};
+constexpr PairOffsets kPairOffsets{};
 
-struct ThirdNumbers {
-    unsigned char value[256];
-    constexpr ThirdNumbers() : value{} {
+struct ThirdOffsets {
+    std::uint16_t value[256];
+    constexpr ThirdOffsets() : value{} {
         for (unsigned letter = 0; letter < 256; ++letter) {
             const unsigned b = kBaseNumbers.value[letter];
-            value[letter] = static_cast<unsigned char>(b < 4 ? b : kNotPlain);
+            value[letter] = static_cast<std::uint16_t>(b < 4 ? 8 * b : kNotPlain);
         }
     }
 };
-constexpr ThirdNumbers kThirdNumbers{};
+constexpr ThirdOffsets kThirdOffsets{};
 
 }  // namespace
 
@@ -74,12 +76,13 @@ void CodonScorer::add(ScoreSums& sums, std::string_view piece, CodonCounts& coun
     for (; p != end; p += 3) {
         std::uint16_t pair;
         std::memcpy(&pair, p, sizeof pair);
-        const unsigned first = kPairNumbers.value[pair];
-        const unsigned third = kThirdNumbers.value[static_cast<unsigned char>(p[2])];
-        if (((first | third) & kNotPlain) == 0) [[likely]] {
-            const std::size_t index = 4 * first + third;
-            ++counts.plain[index];
-            const Entry& entry = entries_[index];
+        const std::size_t offset =
+            std::size_t{kPairOffsets.value[pair]} + kThirdOffsets.value[static_cast<unsigned char>(p[2])];
+        if (offset < kPlainOffsetEnd) [[likely]] {
+            // Byte offsets, so that neither address needs the index shifted.
+            ++*reinterpret_cast<std::uint64_t*>(reinterpret_cast<char*>(counts.plain.data()) + offset);
+            const Entry& entry =
+                *reinterpret_cast<const Entry*>(reinterpret_cast<const char*>(entries_.data()) + 4 * offset);
             logW += entry.logW;
             logRca += entry.logRca;
             excluded += entry.excluded;

@@ -67,8 +67,9 @@ private:
         double logW;
         double logRca;
         double excluded;
-        double unused;
+        double unused;  // 32 bytes: 4 x the byte offset of a count
     };
+    static_assert(sizeof(Entry) == 4 * sizeof(std::uint64_t));
     struct Sums {
         double logW;
         double logRca;
