@@ -34,6 +34,43 @@ constexpr int gcLetters(int index) {
     return n;
 }
 
+// What one class of amino acids adds up to.
+struct ClassSums {
+    std::uint64_t packed = 0;  // the codons' packed weights
+    std::uint64_t codons = 0;
+    double fSum = 0.0;  // F of each amino acid with one, in order
+    int fCount = 0;
+};
+
+// The amino acids of one class, `size` codons each (the template's Size when
+// it is not 0), their codons and weights side by side.
+template <int Size>
+void sumClass(const std::uint64_t* counts, const std::uint8_t* codons, const std::uint64_t* weights, int aminoAcids,
+              int size, ClassSums& sums) {
+    if constexpr (Size > 0) size = Size;
+    for (int a = 0; a < aminoAcids; ++a, codons += size, weights += size) {
+        std::uint64_t n = 0;
+        std::uint64_t squares = 0;
+        for (int j = 0; j < size; ++j) {
+            const std::uint64_t c = counts[codons[j]];
+            n += c;
+            squares += c * c;
+            sums.packed += c * weights[j];
+        }
+        sums.codons += n;
+        // F is 0 exactly when no codon occurs twice (n <= size): CodonW then
+        // leaves the amino acid out, as it does one seen once or never. F is
+        // worked out either way and then added or not, without a branch that
+        // short genes would make hard to foresee: adding +0.0 leaves the sum
+        // (never -0.0, as F >= 0) as it is.
+        const bool counted = squares != n;
+        const auto dn = static_cast<double>(n);
+        const double f = (static_cast<double>(squares) / dn - 1.0) / (dn - 1.0);
+        sums.fSum += counted ? f : 0.0;
+        sums.fCount += counted ? 1 : 0;
+    }
+}
+
 }  // namespace
 
 const AminoAcidCode& standardAminoAcids() { return kStandardCode; }
@@ -42,29 +79,26 @@ GeneCompositionAccumulator::GeneCompositionAccumulator(const AminoAcidCode& amin
     // Group the sense codons by amino acid, in order of first appearance.
     std::array<char, kMaxFamilies> letters{};
     std::array<std::uint64_t, kMaxFamilies> masks{};
+    std::array<int, kMaxFamilies> sizes{};
+    int familyCount = 0;
     for (int index = 0; index < 64; ++index) {
         const char aminoAcid = aminoAcids[static_cast<std::size_t>(index)];
         if (aminoAcid == '*') continue;
         int family = 0;
-        while (family < familyCount_ && letters[static_cast<std::size_t>(family)] != aminoAcid) ++family;
-        if (family == familyCount_) {
+        while (family < familyCount && letters[static_cast<std::size_t>(family)] != aminoAcid) ++family;
+        if (family == familyCount) {
             letters[static_cast<std::size_t>(family)] = aminoAcid;
-            ++familyCount_;
+            ++familyCount;
         }
         masks[static_cast<std::size_t>(family)] |= std::uint64_t{1} << index;
-        ++families_[static_cast<std::size_t>(family)].size;
+        ++sizes[static_cast<std::size_t>(family)];
     }
-    int next = 0;
-    for (int family = 0; family < familyCount_; ++family) {
-        Family& f = families_[static_cast<std::size_t>(family)];
-        f.first = next;
-        for (std::uint64_t mask = masks[static_cast<std::size_t>(family)]; mask != 0; mask &= mask - 1) {
-            codons_[static_cast<std::size_t>(next++)] = static_cast<std::uint8_t>(std::countr_zero(mask));
-        }
-        if (f.size == 1) {
+    for (int family = 0; family < familyCount; ++family) {
+        const int size = sizes[static_cast<std::size_t>(family)];
+        if (size == 1) {
             ++singleCodonAminoAcids_;
         } else {
-            ++aminoAcidsOfSize_[static_cast<std::size_t>(f.size)];
+            ++aminoAcidsOfSize_[static_cast<std::size_t>(size)];
         }
     }
     for (int size = 2; size <= 64; ++size) {
@@ -73,23 +107,26 @@ GeneCompositionAccumulator::GeneCompositionAccumulator(const AminoAcidCode& amin
         if (size == 3) classOfThree_ = classCount_;
         classes_[static_cast<std::size_t>(classCount_++)] = {size, ofSize};
     }
-    for (int family = 0; family < familyCount_; ++family) {
-        Family& f = families_[static_cast<std::size_t>(family)];
-        for (int c = 0; c < classCount_; ++c) {
-            if (classes_[static_cast<std::size_t>(c)].size == f.size) f.sizeClass = c;
+    // The codons laid out class after class (single-codon amino acids
+    // first), each class's amino acids in their order.
+    int next = 0;
+    for (int size = 1; size <= 64; ++size) {
+        for (int family = 0; family < familyCount; ++family) {
+            if (sizes[static_cast<std::size_t>(family)] != size) continue;
+            for (std::uint64_t mask = masks[static_cast<std::size_t>(family)]; mask != 0; mask &= mask - 1) {
+                const int index = std::countr_zero(mask);
+                const int third = index & 3;
+                const bool gcThird = size > 1 && (third == 1 || third == 2);
+                codons_[static_cast<std::size_t>(next)] = static_cast<std::uint8_t>(index);
+                packedWeights_[static_cast<std::size_t>(next)] =
+                    static_cast<std::uint64_t>(gcLetters(index)) |
+                    (static_cast<std::uint64_t>(gcThird ? 1 : 0) << kFieldBits) |
+                    (std::uint64_t{1} << (2 * kFieldBits));
+                ++next;
+            }
         }
     }
-    for (int family = 0; family < familyCount_; ++family) {
-        const Family& f = families_[static_cast<std::size_t>(family)];
-        for (int j = f.first; j < f.first + f.size; ++j) {
-            const int index = codons_[static_cast<std::size_t>(j)];
-            const int third = index & 3;
-            const bool gcThird = f.size > 1 && (third == 1 || third == 2);
-            packedWeights_[static_cast<std::size_t>(j)] =
-                static_cast<std::uint64_t>(gcLetters(index)) |
-                (static_cast<std::uint64_t>(gcThird ? 1 : 0) << kFieldBits) | (std::uint64_t{1} << (2 * kFieldBits));
-        }
-    }
+    senseCodons_ = next;
 }
 
 void GeneCompositionAccumulator::reset() {
@@ -129,39 +166,36 @@ GeneComposition GeneCompositionAccumulator::compose(const std::array<std::uint64
     // ones and the sense codons: while no sum can outgrow its field, one
     // product per codon gives all three.
     std::uint64_t packed = 0;
+    for (int j = 0; j < singleCodonAminoAcids_; ++j) {
+        packed += counts[codons_[static_cast<std::size_t>(j)]] * packedWeights_[static_cast<std::size_t>(j)];
+    }
     std::uint64_t synonymous = 0;
-    std::array<double, kMaxClasses> fSum{};
-    std::array<int, kMaxClasses> fCount{};
-    for (int family = 0; family < familyCount_; ++family) {
-        const Family& f = families_[static_cast<std::size_t>(family)];
-        std::uint64_t n = 0;
-        std::uint64_t squares = 0;
-        for (int j = f.first; j < f.first + f.size; ++j) {
-            const auto k = static_cast<std::size_t>(j);
-            const std::uint64_t c = counts[codons_[k]];
-            n += c;
-            squares += c * c;
-            packed += c * packedWeights_[k];
+    std::array<ClassSums, kMaxClasses> classSums{};
+    const std::uint8_t* codonsOfClass = codons_.data() + singleCodonAminoAcids_;
+    const std::uint64_t* weightsOfClass = packedWeights_.data() + singleCodonAminoAcids_;
+    for (int c = 0; c < classCount_; ++c) {
+        const SizeClass& k = classes_[static_cast<std::size_t>(c)];
+        ClassSums& sums = classSums[static_cast<std::size_t>(c)];
+        switch (k.size) {  // the usual sizes with their loops unrolled
+            case 2: sumClass<2>(counts.data(), codonsOfClass, weightsOfClass, k.aminoAcids, 2, sums); break;
+            case 3: sumClass<3>(counts.data(), codonsOfClass, weightsOfClass, k.aminoAcids, 3, sums); break;
+            case 4: sumClass<4>(counts.data(), codonsOfClass, weightsOfClass, k.aminoAcids, 4, sums); break;
+            case 6: sumClass<6>(counts.data(), codonsOfClass, weightsOfClass, k.aminoAcids, 6, sums); break;
+            default: sumClass<0>(counts.data(), codonsOfClass, weightsOfClass, k.aminoAcids, k.size, sums); break;
         }
-        if (f.size < 2) continue;
-        synonymous += n;
-        // F is 0 exactly when no codon occurs twice (n <= size): CodonW then
-        // leaves the amino acid out, as it does one seen once or never.
-        if (squares == n) continue;
-        const auto dn = static_cast<double>(n);
-        fSum[static_cast<std::size_t>(f.sizeClass)] += (static_cast<double>(squares) / dn - 1.0) / (dn - 1.0);
-        ++fCount[static_cast<std::size_t>(f.sizeClass)];
+        codonsOfClass += k.size * k.aminoAcids;
+        weightsOfClass += k.size * k.aminoAcids;
+        packed += sums.packed;
+        synonymous += sums.codons;
     }
     std::uint64_t gc = packed & kFieldMask;
     std::uint64_t gc3 = (packed >> kFieldBits) & kFieldMask;
     std::uint64_t sense = packed >> (2 * kFieldBits);
     if (codons >= kPackedCodonLimit) {
-        const int senseCodons = families_[static_cast<std::size_t>(familyCount_ - 1)].first +
-                                families_[static_cast<std::size_t>(familyCount_ - 1)].size;
         gc = 0;
         gc3 = 0;
         sense = 0;
-        for (int j = 0; j < senseCodons; ++j) {
+        for (int j = 0; j < senseCodons_; ++j) {
             const auto k = static_cast<std::size_t>(j);
             const std::uint64_t c = counts[codons_[k]];
             gc += c * (packedWeights_[k] & kFieldMask);
@@ -176,13 +210,13 @@ GeneComposition GeneCompositionAccumulator::compose(const std::array<std::uint64
     std::array<double, kMaxClasses> fAverage{};
     for (int c = 0; c < classCount_; ++c) {
         const auto k = static_cast<std::size_t>(c);
-        fAverage[k] = fCount[k] > 0 ? fSum[k] / fCount[k] : kNaN;
+        fAverage[k] = classSums[k].fCount > 0 ? classSums[k].fSum / classSums[k].fCount : kNaN;
     }
     // A lone three-codon amino acid (Ile in the standard code) that the gene
     // lacks takes the mean of the two- and four-codon classes.
     if (classOfThree_ >= 0) {
         const auto three = static_cast<std::size_t>(classOfThree_);
-        if (classes_[three].aminoAcids == 1 && fCount[three] == 0) {
+        if (classes_[three].aminoAcids == 1 && classSums[three].fCount == 0) {
             const auto averageOfSize = [&](int size) {
                 for (int c = 0; c < classCount_; ++c) {
                     if (classes_[static_cast<std::size_t>(c)].size == size) return fAverage[static_cast<std::size_t>(c)];

@@ -55,13 +55,6 @@ public:
 private:
     static constexpr int kMaxFamilies = 64;
 
-    // The codons of one amino acid, codons_[first, first + size); its size
-    // is its class.
-    struct Family {
-        int first = 0;
-        int size = 0;
-        int sizeClass = 0;  // index into classes_ (amino acids with more than one codon)
-    };
     // The amino acids with the same number of codons, by that number ascending.
     struct SizeClass {
         int size = 0;
@@ -80,9 +73,10 @@ private:
     }
 
     // Per code, fixed at construction.
-    std::array<Family, kMaxFamilies> families_{};
-    int familyCount_ = 0;
-    std::array<std::uint8_t, 64> codons_{};      // the sense codons, family after family
+    // The sense codons, class after class (single-codon amino acids first),
+    // each amino acid's codons together.
+    std::array<std::uint8_t, 64> codons_{};
+    int senseCodons_ = 0;
     // Of each sense codon, in the order of codons_, in three fields: its G
     // and C letters, 1 for G or C at its third position if its amino acid has
     // more than one codon, and 1.
