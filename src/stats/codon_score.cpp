@@ -23,6 +23,8 @@ inline double scoredCodons(std::uint64_t whole, double excludedShares) {
 // codon's letters.
 constexpr std::uint16_t kNotPlain = 0x8000;
 constexpr std::size_t kPlainOffsetEnd = 8 * kCodonCount;
+// Below this, every whole number is a double and adding 1.0 to one is exact.
+constexpr double kWholeSharesEnd = 0x1p52;
 
 struct PairOffsets {
     std::uint16_t value[1u << 16];
@@ -58,6 +60,7 @@ CodonScorer::CodonScorer(const CodonTable& logW, const CodonTable& logRca, const
         const auto k = static_cast<std::size_t>(i);
         if (code.isExcluded(i)) {
             entries_[k] = {-0.0, -0.0, 1.0, 0.0};
+            excludedIndices_[static_cast<std::size_t>(excludedCodons_++)] = static_cast<std::uint8_t>(i);
         } else {
             entries_[k] = {logW[k], logRca[k], -0.0, 0.0};
         }
@@ -73,16 +76,40 @@ void CodonScorer::add(ScoreSums& sums, std::string_view piece, CodonCounts& coun
     const std::size_t whole = piece.size() / 3;
     const char* p = piece.data();
     const char* const end = p + whole * 3;
-    for (; p != end; p += 3) {
+    // The byte offset of a plain codon's count (8 x its index), or
+    // kPlainOffsetEnd or more for any other codon text.
+    const auto offsetOf = [](const char* codon) {
         std::uint16_t pair;
-        std::memcpy(&pair, p, sizeof pair);
-        const std::size_t offset =
-            std::size_t{kPairOffsets.value[pair]} + kThirdOffsets.value[static_cast<unsigned char>(p[2])];
+        std::memcpy(&pair, codon, sizeof pair);
+        return std::size_t{kPairOffsets.value[pair]} + kThirdOffsets.value[static_cast<unsigned char>(codon[2])];
+    };
+    // Byte offsets, so that neither address needs the index shifted.
+    const auto countPlain = [&](std::size_t offset) -> const Entry& {
+        ++*reinterpret_cast<std::uint64_t*>(reinterpret_cast<char*>(counts.plain.data()) + offset);
+        return *reinterpret_cast<const Entry*>(reinterpret_cast<const char*>(entries_.data()) + 4 * offset);
+    };
+    // While E is a whole number, adding 1.0 for each excluded codon is exact
+    // in any order: plain codons then leave E alone, and it gains the number
+    // of excluded codons counted meanwhile, up to the first codon of another
+    // kind (whose share may not be whole).
+    if (excluded >= 0.0 && excluded < kWholeSharesEnd &&
+        static_cast<double>(static_cast<std::uint64_t>(excluded)) == excluded) {
+        const std::uint64_t before = excludedCount(counts);
+        for (; p != end; p += 3) {
+            const std::size_t offset = offsetOf(p);
+            if (offset >= kPlainOffsetEnd) break;
+            const Entry& entry = countPlain(offset);
+            logW += entry.logW;
+            logRca += entry.logRca;
+        }
+        if (const std::uint64_t gained = excludedCount(counts) - before; gained > 0) {
+            excluded += static_cast<double>(gained);
+        }
+    }
+    for (; p != end; p += 3) {
+        const std::size_t offset = offsetOf(p);
         if (offset < kPlainOffsetEnd) [[likely]] {
-            // Byte offsets, so that neither address needs the index shifted.
-            ++*reinterpret_cast<std::uint64_t*>(reinterpret_cast<char*>(counts.plain.data()) + offset);
-            const Entry& entry =
-                *reinterpret_cast<const Entry*>(reinterpret_cast<const char*>(entries_.data()) + 4 * offset);
+            const Entry& entry = countPlain(offset);
             logW += entry.logW;
             logRca += entry.logRca;
             excluded += entry.excluded;
@@ -99,6 +126,12 @@ void CodonScorer::add(ScoreSums& sums, std::string_view piece, CodonCounts& coun
     sums.logRca = logRca;
     sums.excludedShares = excluded;
     sums.codons += whole;
+}
+
+std::uint64_t CodonScorer::excludedCount(const CodonCounts& counts) const {
+    std::uint64_t total = 0;
+    for (int i = 0; i < excludedCodons_; ++i) total += counts.plain[excludedIndices_[static_cast<std::size_t>(i)]];
+    return total;
 }
 
 // A codon text with an ambiguity code or a refused letter counts once, spread

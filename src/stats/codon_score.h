@@ -76,8 +76,12 @@ private:
         double excluded;
     };
     [[nodiscard]] Sums addAmbiguous(const char* codon, Sums sums) const;
+    // The plain codons counted so far that are excluded.
+    [[nodiscard]] std::uint64_t excludedCount(const CodonCounts& counts) const;
 
     std::array<Entry, 64> entries_{};
+    std::array<std::uint8_t, 64> excludedIndices_{};
+    int excludedCodons_ = 0;
 };
 
 // One-off forms of CodonScorer::score. The second also counts the whole

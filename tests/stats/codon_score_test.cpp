@@ -73,13 +73,19 @@ TEST_F(HandTable, ScoresFollowTheCountingRules) {
     }
 }
 
-// Random text of bases, ambiguity codes, lower case and refused letters.
+// Random text of bases, ambiguity codes, lower case and refused letters;
+// then genes of plain bases with a rare ambiguity code, so that long runs of
+// plain codons (excluded ones among them) come before and after a share of E
+// that is not whole, in pieces too.
 TEST_F(HandTable, FastPathsAgreeWithTheNaiveScore) {
     std::mt19937 random(4242);
-    const std::string letters = "ACGTACGTACGTACGTRYSWKMBDHVNacgtU-";
-    std::uniform_int_distribution<std::size_t> pick(0, letters.size() - 1);
-    for (int round = 0; round < 300; ++round) {
-        std::string sequence(static_cast<std::size_t>(round), ' ');
+    const std::string mixed = "ACGTACGTACGTACGTRYSWKMBDHVNacgtU-";
+    const std::string mostlyPlain = std::string(60, 'A') + std::string(60, 'C') + std::string(60, 'G') +
+                                    std::string(60, 'T') + "NR";
+    for (int round = 0; round < 600; ++round) {
+        const std::string& letters = round < 300 ? mixed : mostlyPlain;
+        std::uniform_int_distribution<std::size_t> pick(0, letters.size() - 1);
+        std::string sequence(static_cast<std::size_t>(round < 300 ? round : 3 * round), ' ');
         for (char& c : sequence) c = letters[pick(random)];
         const double expected = naive::tableScore(other, sequence);
         EXPECT_TRUE(sameBits(codonTableScore(other, sequence), expected)) << sequence;
