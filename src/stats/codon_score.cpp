@@ -20,7 +20,7 @@ inline double scoredCodons(std::uint64_t whole, double excludedShares) {
 // letter, to their parts of the byte offset of the codon's count (8 x its
 // index); kNotPlain for a letter other than A, C, G, T in either case. The
 // sum of the two parts is an offset, or kNotPlain or more: one test checks a
-// codon's letters.
+// codon's letters (or two codons', on their offsets or-ed).
 constexpr std::uint16_t kNotPlain = 0x8000;
 constexpr std::size_t kPlainOffsetEnd = 8 * kCodonCount;
 // Below this, every whole number is a double and adding 1.0 to one is exact.
@@ -95,12 +95,19 @@ void CodonScorer::add(ScoreSums& sums, std::string_view piece, CodonCounts& coun
     if (excluded >= 0.0 && excluded < kWholeSharesEnd &&
         static_cast<double>(static_cast<std::uint64_t>(excluded)) == excluded) {
         const std::uint64_t before = excludedCount(counts);
-        for (; p != end; p += 3) {
-            const std::size_t offset = offsetOf(p);
-            if (offset >= kPlainOffsetEnd) break;
-            const Entry& entry = countPlain(offset);
-            logW += entry.logW;
-            logRca += entry.logRca;
+        // Two codons a step, checked at once (an offset of another kind of
+        // codon text has a bit that no plain one has); the rest, and a pair
+        // that is not plain, go one by one below.
+        for (; end - p >= 6; p += 6) {
+            const std::size_t first = offsetOf(p);
+            const std::size_t second = offsetOf(p + 3);
+            if ((first | second) >= kPlainOffsetEnd) break;
+            const Entry& firstEntry = countPlain(first);
+            logW += firstEntry.logW;
+            logRca += firstEntry.logRca;
+            const Entry& secondEntry = countPlain(second);
+            logW += secondEntry.logW;
+            logRca += secondEntry.logRca;
         }
         if (const std::uint64_t gained = excludedCount(counts) - before; gained > 0) {
             excluded += static_cast<double>(gained);
