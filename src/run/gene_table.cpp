@@ -73,8 +73,7 @@ std::string_view geneName(std::string_view header, std::uint64_t recordNumber, s
 
 std::string geneName(std::string_view header, std::uint64_t recordNumber) {
     std::string buffer;
-    const std::string_view name = geneName(header, recordNumber, buffer);
-    return name.data() == buffer.data() ? buffer : std::string(name);
+    return std::string(geneName(header, recordNumber, buffer));
 }
 
 namespace {

@@ -109,6 +109,7 @@ void CodonScorer::add(ScoreSums& sums, std::string_view piece, CodonCounts& coun
             logW += secondEntry.logW;
             logRca += secondEntry.logRca;
         }
+        // Nothing is added when none came, so that a -0.0 stays as it was.
         if (const std::uint64_t gained = excludedCount(counts) - before; gained > 0) {
             excluded += static_cast<double>(gained);
         }

@@ -188,24 +188,31 @@ GeneComposition GeneCompositionAccumulator::compose(const std::array<std::uint64
         packed += sums.packed;
         synonymous += sums.codons;
     }
-    std::uint64_t gc = packed & kFieldMask;
-    std::uint64_t gc3 = (packed >> kFieldBits) & kFieldMask;
-    std::uint64_t sense = packed >> (2 * kFieldBits);
+    // The three fields of packed weights, or of their sum.
+    struct LetterSums {
+        std::uint64_t gc = 0;
+        std::uint64_t gc3 = 0;
+        std::uint64_t sense = 0;
+    };
+    const auto unpack = [](std::uint64_t weights) {
+        return LetterSums{weights & kFieldMask, (weights >> kFieldBits) & kFieldMask, weights >> (2 * kFieldBits)};
+    };
+    LetterSums sums = unpack(packed);
     if (codons >= kPackedCodonLimit) {
-        gc = 0;
-        gc3 = 0;
-        sense = 0;
+        // The fields of the sum may have carried: each codon's weights apart.
+        sums = {};
         for (int j = 0; j < senseCodons_; ++j) {
             const auto k = static_cast<std::size_t>(j);
             const std::uint64_t c = counts[codons_[k]];
-            gc += c * (packedWeights_[k] & kFieldMask);
-            gc3 += c * ((packedWeights_[k] >> kFieldBits) & kFieldMask);
-            sense += c * (packedWeights_[k] >> (2 * kFieldBits));
+            const LetterSums weights = unpack(packedWeights_[k]);
+            sums.gc += c * weights.gc;
+            sums.gc3 += c * weights.gc3;
+            sums.sense += c * weights.sense;
         }
     }
-    const std::uint64_t letters = 3 * sense;
-    if (letters > 0) result.gc = static_cast<double>(gc) / static_cast<double>(letters);
-    if (synonymous > 0) result.gc3s = static_cast<double>(gc3) / static_cast<double>(synonymous);
+    const std::uint64_t letters = 3 * sums.sense;
+    if (letters > 0) result.gc = static_cast<double>(sums.gc) / static_cast<double>(letters);
+    if (synonymous > 0) result.gc3s = static_cast<double>(sums.gc3) / static_cast<double>(synonymous);
 
     std::array<double, kMaxClasses> fAverage{};
     for (int c = 0; c < classCount_; ++c) {
