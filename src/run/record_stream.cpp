@@ -35,7 +35,7 @@ public:
     RecordBatch* takeFree() {
         std::unique_lock lock(mutex_);
         std::size_t slot = 0;
-        changed_.wait(lock, [&] { return stopped_ || find(State::Free, slot); });
+        freed_.wait(lock, [&] { return stopped_ || find(State::Free, slot); });
         if (stopped_) return nullptr;
         states_[slot] = State::Filling;
         return &batches_[slot];
@@ -46,21 +46,21 @@ public:
             states_[batch.slot] = withWork_ ? State::Read : State::Done;
             numbers_[batch.slot] = read_++;
         }
-        changed_.notify_all();
+        (withWork_ ? readReady_ : done_).notify_one();
     }
     void giveBack(RecordBatch& batch) {
         {
             std::lock_guard lock(mutex_);
             states_[batch.slot] = State::Free;
         }
-        changed_.notify_all();
+        freed_.notify_one();
     }
     // The earliest batch waiting for work; null once reading has ended and
     // none is left, or the stream has been stopped.
     RecordBatch* takeRead() {
         std::unique_lock lock(mutex_);
         std::size_t slot = 0;
-        changed_.wait(lock, [&] { return stopped_ || earliest(State::Read, slot) || readingDone_; });
+        readReady_.wait(lock, [&] { return stopped_ || earliest(State::Read, slot) || readingDone_; });
         if (stopped_ || !earliest(State::Read, slot)) return nullptr;
         states_[slot] = State::Working;
         return &batches_[slot];
@@ -70,14 +70,14 @@ public:
             std::lock_guard lock(mutex_);
             states_[batch.slot] = State::Done;
         }
-        changed_.notify_all();
+        done_.notify_one();
     }
     // The next batch in file order once its work is done; null when reading
     // has ended and every batch read has been taken.
     RecordBatch* takeNext() {
         std::unique_lock lock(mutex_);
         std::size_t slot = 0;
-        changed_.wait(lock, [&] {
+        done_.wait(lock, [&] {
             return stopped_ || numbered(taken_, State::Done, slot) || (readingDone_ && taken_ == read_);
         });
         if (stopped_ || !numbered(taken_, State::Done, slot)) return nullptr;
@@ -89,14 +89,14 @@ public:
             std::lock_guard lock(mutex_);
             readingDone_ = true;
         }
-        changed_.notify_all();
+        notifyAll();
     }
     void stop() {
         {
             std::lock_guard lock(mutex_);
             stopped_ = true;
         }
-        changed_.notify_all();
+        notifyAll();
     }
     // Work that failed stops the stream at once.
     void failWork(std::exception_ptr failure) {
@@ -105,7 +105,7 @@ public:
             if (!workFailure_) workFailure_ = std::move(failure);
             stopped_ = true;
         }
-        changed_.notify_all();
+        notifyAll();
     }
     [[nodiscard]] std::exception_ptr workFailure() {
         std::lock_guard lock(mutex_);
@@ -113,6 +113,11 @@ public:
     }
 
 private:
+    void notifyAll() {
+        freed_.notify_all();
+        readReady_.notify_all();
+        done_.notify_all();
+    }
     bool find(State state, std::size_t& slot) const {
         for (std::size_t i = 0; i < states_.size(); ++i) {
             if (states_[i] == state) {
@@ -143,7 +148,12 @@ private:
     }
 
     std::mutex mutex_;
-    std::condition_variable changed_;
+    // Each side waits on its own condition, so that a change wakes only a
+    // thread that can act on it: the reader for a free batch, a worker for
+    // one read, the caller for one done.
+    std::condition_variable freed_;
+    std::condition_variable readReady_;
+    std::condition_variable done_;
     std::vector<RecordBatch> batches_;
     std::vector<State> states_;
     std::vector<std::uint64_t> numbers_;  // file order of each batch read
