@@ -19,7 +19,8 @@
 #               --quick the section runs only when this is given)
 #   --genomes-only  run only the many-genomes section (bench/genomes.sh) and
 #               rewrite only its section of docs/performance.md
-#   --no-genomes  skip the many-genomes section
+#   --no-genomes  skip the many-genomes section (the one measured before,
+#               if any, stays in docs/performance.md)
 #
 # Environment: QUORVANE_BENCH_BUILD (build directory, default build-bench),
 # QUORVANE_BENCH_JOBS (build jobs, default 2).
@@ -369,6 +370,9 @@ fi
 if [ "$GENOMES" = 1 ]; then
     log "many genomes ($GENOME_COUNT)"
     run_genomes_section
+elif [ -f "$DOC" ] && grep -qxF "$GENOMES_BEGIN" "$DOC"; then
+    # Not measured this time: the section measured before stays, with its date.
+    GENOMES_DOC=$(awk -v b="$GENOMES_BEGIN" -v e="$GENOMES_END" '$0 == e { exit } on { print } $0 == b { on = 1 }' "$DOC")
 fi
 
 LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
