@@ -60,9 +60,10 @@ void sumClass(const std::uint64_t* counts, const std::uint8_t* codons, const std
         sums.codons += n;
         // F is 0 exactly when no codon occurs twice (n <= size): CodonW then
         // leaves the amino acid out, as it does one seen once or never. F is
-        // worked out either way and then added or not, without a branch that
-        // short genes would make hard to foresee: adding +0.0 leaves the sum
-        // (never -0.0, as F >= 0) as it is.
+        // added, or +0.0 in its place, which leaves the sum (never -0.0, as
+        // F >= 0) as it is. The compiler makes the choice a branch that skips
+        // the two divisions; a mask that kept it free of branches, dividing
+        // for every amino acid, was no faster.
         const bool counted = squares != n;
         const auto dn = static_cast<double>(n);
         const double f = (static_cast<double>(squares) / dn - 1.0) / (dn - 1.0);
