@@ -436,7 +436,7 @@ std::size_t ByteSource::rawRead(char* dest, std::size_t capacity) {
 // Looks at the first bytes to tell gzip from plain data. The bytes read stay
 // in the input buffer and are delivered first.
 bool ByteSource::detect() {
-    input_ = std::make_unique<char[]>(kInputBlock);
+    input_ = std::make_unique_for_overwrite<char[]>(kInputBlock);
     inputBegin_ = inputEnd_ = 0;
     while (inputEnd_ < 2) {
         const std::size_t got = rawRead(input_.get() + inputEnd_, kInputBlock - inputEnd_);

@@ -6,7 +6,7 @@
 namespace quorvane {
 
 LineReader::LineReader(ByteSource& source, std::size_t blockSize)
-    : source_(source), buffer_(std::make_unique<char[]>(blockSize < 16 ? 16 : blockSize)),
+    : source_(source), buffer_(std::make_unique_for_overwrite<char[]>(blockSize < 16 ? 16 : blockSize)),
       capacity_(blockSize < 16 ? 16 : blockSize) {}
 
 void LineReader::fill(std::size_t want) {
