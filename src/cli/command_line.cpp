@@ -6,6 +6,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #if defined(__GLIBC__)
@@ -21,6 +22,7 @@
 #include "cli/genome_batch_command.h"
 #include "cli/printable.h"
 #include "run/input_format.h"
+#include "run/result_paths.h"
 #include "run/run_analysis.h"
 #include "run/run_inputs.h"
 #include "stats/genetic_code.h"
@@ -31,7 +33,11 @@ namespace {
 
 class CommandLineHost final : public RunHost {
 public:
-    CommandLineHost(std::ostream& err, bool showProgress) : err_(err), showProgress_(showProgress) {}
+    CommandLineHost(std::ostream& err, bool showProgress) : err_(err), showProgress_(showProgress) {
+        if (const char* pause = std::getenv("QUORVANE_TEST_PAUSE_BETWEEN_RENAMES_MS")) {
+            pauseBetweenRenames_ = std::chrono::milliseconds(std::strtol(pause, nullptr, 10));
+        }
+    }
 
     void reportError(const std::string& message) override {
         clearProgress();
@@ -64,6 +70,17 @@ public:
         shown_ = true;
     }
 
+    void reportWaiting(const std::string& message) override {
+        clearProgress();
+        err_ << "quorvane: " << printable(message) << std::endl;
+    }
+
+    // For tests that stop a run while its result set is put in place:
+    // QUORVANE_TEST_PAUSE_BETWEEN_RENAMES_MS pauses between two renames.
+    void betweenRenames() override {
+        if (pauseBetweenRenames_.count() > 0) std::this_thread::sleep_for(pauseBetweenRenames_);
+    }
+
     void clearProgress() {
         if (shown_) std::fputs("\r\x1b[K", stderr);
         shown_ = false;
@@ -74,6 +91,7 @@ private:
     bool showProgress_;
     bool shown_ = false;
     std::chrono::steady_clock::time_point lastShown_{};
+    std::chrono::milliseconds pauseBetweenRenames_{0};
 };
 
 struct Options {
@@ -90,6 +108,7 @@ struct Options {
     bool noVerbose = false;
     bool strict = false;
     bool quiet = false;
+    bool noWait = false;
     int geneticCode = 1;
     std::string genes;
     bool noGenes = false;
@@ -204,6 +223,8 @@ int runBatch(const Options& options, const RunPlan& plan, const std::string& out
     batch.outputFolder = outputFolder;
     batch.genomeTable = options.genomeTable.empty() ? outputFolder + options.name + kGenomeTableSuffix
                                                     : options.genomeTable;
+    batch.genomeTableNamed = !options.genomeTable.empty();
+    batch.waitForOtherRuns = !options.noWait;
     batch.threads = options.threads > 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
 #if defined(__GLIBC__)
     // Each genome allocates its buffers (a few MB) and frees them at its end;
@@ -309,8 +330,23 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case))
         ->option_text("fasta|text");
     app.add_flag("--quiet", options.quiet, "print no summary");
+    app.add_flag("--no-wait", options.noWait,
+                 "another run writing the same output name in the same folder: fail at once (exit 1) instead of "
+                 "waiting for it to finish");
     app.set_version_flag("--version", std::string("quorvane ") + QUORVANE_VERSION);
 
+    // "--" ends the options, and the program takes no arguments outside
+    // them: what follows is refused rather than read as more options.
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) != "--") continue;
+        if (i + 1 < argc) {
+            err << "quorvane: error: " << printable(argv[i + 1])
+                << ": arguments after \"--\" are not taken (a file whose name begins with \"-\" is named as ./"
+                << printable(argv[i + 1]) << ")\n";
+            return kExitUsage;
+        }
+        --argc;  // a final "--" ends nothing
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& success) {
@@ -370,12 +406,14 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     plan.geneticCode = options.geneticCode;
     plan.threads = options.threads;
     plan.programVersion = QUORVANE_VERSION;
+    plan.waitForOtherRuns = !options.noWait;
     plan.writeGenes = !options.noGenes;
     const bool genesToOutput = options.genes == "-";
     if (genesToOutput) {
         plan.genesDescriptor = STDOUT_FILENO;
     } else if (!options.genes.empty()) {
         plan.files.genes = options.genes;
+        plan.files.genesNamed = true;
     }
 
     if (options.autoReference) {
@@ -397,6 +435,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         !problem.empty()) {
         return usageError(problem);
     }
+    if (const std::string clash = resultPathProblem(plan.filesToWrite()); !clash.empty()) return usageError(clash);
     if (const std::string clash = inputReplacedByRun(plan); !clash.empty()) return usageError(clash);
 
     CommandLineHost host(err, showProgress);
@@ -413,15 +452,16 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
             << referenceClause(plan, report) << ". Files written:\n";
         // The gene table first: it is what most users open.
         for (const std::string& file : report.filesWritten) {
-            if (file == plan.files.genes) out << "  " << file << '\n';
+            if (file == plan.files.genes) out << "  " << printable(file) << '\n';
         }
         for (const std::string& file : report.filesWritten) {
-            if (file != plan.files.genes) out << "  " << file << '\n';
+            if (file != plan.files.genes) out << "  " << printable(file) << '\n';
         }
     }
     out.flush();
     if (!out) {
-        err << "quorvane: error: cannot write to standard output\n";
+        err << "quorvane: error: cannot write to standard output"
+            << (report.filesWritten.empty() ? "" : " (the result files were written and are complete)") << '\n';
         return kExitRunFailed;
     }
     return kExitSuccess;

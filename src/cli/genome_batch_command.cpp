@@ -11,6 +11,7 @@
 #include "cli/command_line.h"
 #include "cli/printable.h"
 #include "run/input_format.h"
+#include "run/result_paths.h"
 
 namespace quorvane {
 
@@ -64,17 +65,51 @@ std::string inputReplacedByBatch(const GenomeBatchPlan& plan) {
     return {};
 }
 
+// The genome table must not be one of the genomes' files (the genomes'
+// files differ from each other by their stems).
+std::string outputsCollide(const GenomeBatchPlan& plan) {
+    std::vector<std::string> paths{plan.genomeTable};
+    for (const std::string& query : plan.queries) {
+        RunPlan run = plan.shared;
+        run.files = resultFilesFor(plan.outputFolder, genomeStem(query));
+        run.writeGenes = true;
+        run.genesDescriptor = -1;
+        for (std::string& path : run.filesToWrite()) paths.push_back(std::move(path));
+    }
+    return resultPathProblem(paths);
+}
+
 }  // namespace
 
 std::string readQueryList(const std::string& listPath, std::vector<std::string>& queries) {
     std::ifstream list(listPath, std::ios::binary);
     if (!list) return listPath + ": cannot read the list of genomes: " + std::strerror(errno);
-    for (std::string line; std::getline(list, line);) {
-        const std::string_view path = trimmed(line);
+    // Lines of paths: a million genomes take a few tens of MB. Anything
+    // larger, or with a NUL byte, is not such a list (a device, a binary
+    // file named by mistake) and is refused before it fills memory.
+    constexpr std::size_t kLargestList = std::size_t{64} << 20;
+    std::string text;
+    char block[1 << 16];
+    while (list.read(block, sizeof block) || list.gcount() > 0) {
+        const std::string_view got(block, static_cast<std::size_t>(list.gcount()));
+        if (got.find('\0') != std::string_view::npos) {
+            return listPath + ": is not a list of genomes (it holds a NUL byte); give one path a line";
+        }
+        if (text.size() + got.size() > kLargestList) {
+            return listPath + ": is not a list of genomes (larger than " + std::to_string(kLargestList >> 20) +
+                   " MiB); give one path a line";
+        }
+        text.append(got);
+    }
+    if (list.bad()) return listPath + ": cannot read the list of genomes";
+    for (std::size_t begin = 0; begin < text.size();) {
+        std::size_t end = text.find('\n', begin);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view path = trimmed(std::string_view(text).substr(begin, end - begin));
+        begin = end + 1;
         if (path.empty() || path.front() == '#') continue;
         queries.emplace_back(path);
     }
-    if (list.bad()) return listPath + ": cannot read the list of genomes";
     return {};
 }
 
@@ -95,6 +130,7 @@ int runGenomeBatchCommand(const GenomeBatchPlan& plan, bool quiet, RunHost& host
     if (problems > 20) err << "quorvane: error: ... and " << problems - 20 << " more\n";
     if (problems > 0) return kExitUsage;
     if (const std::string problem = sameStemProblem(plan.queries); !problem.empty()) return usageError(problem);
+    if (const std::string problem = outputsCollide(plan); !problem.empty()) return usageError(problem);
     if (const std::string problem = inputReplacedByBatch(plan); !problem.empty()) return usageError(problem);
 
     const GenomeBatchReport report = runGenomeBatch(plan, host, [&](const GenomeOutcome& genome) {
@@ -126,7 +162,8 @@ int runGenomeBatchCommand(const GenomeBatchPlan& plan, bool quiet, RunHost& host
     if (report.failure == BatchFailure::GenomesFailed) err << "quorvane: error: " << report.message << '\n';
     out.flush();
     if (!out) {
-        err << "quorvane: error: cannot write to standard output\n";
+        err << "quorvane: error: cannot write to standard output"
+            << (report.genomeTableWritten ? " (the result files were written and are complete)" : "") << '\n';
         return kExitRunFailed;
     }
     return report.completed ? kExitSuccess : kExitRunFailed;

@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <iostream>
 #include <new>
+#include <pthread.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "cli/command_line.h"
@@ -15,11 +17,49 @@
 namespace {
 
 // A run stopped by a signal leaves no temporary file behind: the result
-// files of an earlier run stay as they were.
-extern "C" void stopOnSignal(int signal) {
-    quorvane::removeTemporaryFilesNow();
+// files of an earlier run stay as they were. The stop signals are blocked in
+// every thread and taken here, on a thread of their own, which may wait for
+// a result set being renamed into place and take the locks a handler could
+// not: the files are removed, no new one is made, and the process ends by
+// the signal it got.
+extern "C" void* stopOnSignals(void* argument) {
+    const sigset_t signals = *static_cast<const sigset_t*>(argument);
+    int signal = 0;
+    while (::sigwait(&signals, &signal) != 0) {
+    }
+    quorvane::stopAndRemoveTemporaryFiles();
     std::signal(signal, SIG_DFL);
+    sigset_t just;
+    sigemptyset(&just);
+    sigaddset(&just, signal);
+    pthread_sigmask(SIG_UNBLOCK, &just, nullptr);
     std::raise(signal);
+    ::_exit(128 + signal);
+}
+
+// The thread needs little stack: it takes less address space than a
+// default thread would (a run under a tight limit still starts).
+bool startStopThread(const sigset_t& signals) {
+    static sigset_t waited;  // read by the thread for as long as it runs
+    waited = signals;
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) return false;
+    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    pthread_t thread;
+    const bool started = pthread_create(&thread, &attributes, stopOnSignals, &waited) == 0;
+    pthread_attr_destroy(&attributes);
+    return started;
+}
+
+// A batch locks a file for every genome it writes: as many descriptors as
+// the system lets the process have.
+void allowEveryDescriptor() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
 }
 
 // Started with standard input, output or error closed, the first file the
@@ -38,10 +78,21 @@ void reopenClosedStandardDescriptors() {
 
 int main(int argc, char** argv) {
     reopenClosedStandardDescriptors();
-    struct sigaction action {};
-    action.sa_handler = stopOnSignal;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+    // Before any other thread starts, so that every thread inherits the mask.
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, signal);
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+    if (!startStopThread(stops)) {
+        std::fputs("quorvane: error: out of memory: cannot start the program's first thread\n", stderr);
+        return quorvane::kExitRunFailed;
+    }
+    // A closed pipe or the file-size limit fails the write that meets it
+    // (EPIPE, EFBIG), and the run reports it, instead of ending the process
+    // with its temporary files.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+    allowEveryDescriptor();
     try {
         return quorvane::runCommandLine(argc, argv, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
     } catch (const std::bad_alloc&) {

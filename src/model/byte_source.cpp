@@ -389,6 +389,18 @@ ByteSource::~ByteSource() {
     if (ownsFd_ && fd_ >= 0) ::close(fd_);
 }
 
+ByteSource::Identity ByteSource::identity() const {
+    Identity identity;
+    struct stat info {};
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0) return identity;
+    identity.device = info.st_dev;
+    identity.inode = info.st_ino;
+    identity.size = static_cast<std::uint64_t>(info.st_size);
+    identity.modifiedSeconds = info.st_mtim.tv_sec;
+    identity.modifiedNanoseconds = info.st_mtim.tv_nsec;
+    return identity;
+}
+
 ByteSource::OpenStatus ByteSource::open(const std::string& path) {
     label_ = path;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

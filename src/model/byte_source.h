@@ -48,6 +48,19 @@ public:
     // Size of the underlying file, or 0 when it is not a regular file.
     [[nodiscard]] std::uint64_t fileSize() const { return fileSize_; }
 
+    // What tells one state of a file from another: two reads of a path that
+    // give the same identity read the same bytes.
+    struct Identity {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::uint64_t size = 0;
+        std::int64_t modifiedSeconds = 0;
+        std::int64_t modifiedNanoseconds = 0;
+        bool operator==(const Identity&) const = default;
+    };
+    // The open file's identity now (all zero when it cannot be had).
+    [[nodiscard]] Identity identity() const;
+
 private:
     enum class Mode { Unknown, Plain, Gzip, Finished };
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <map>
+#include <unordered_set>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -13,8 +14,10 @@
 
 #include "model/stop_signals.h"
 #include "run/input_format.h"
+#include "run/output_lock.h"
 #include "run/result_files.h"
 #include "run/result_writer.h"
+#include "run/temporary_files.h"
 
 namespace quorvane {
 
@@ -34,6 +37,10 @@ public:
     void reportProgress(const RunProgress& progress) override {
         const std::lock_guard guard(lock_);
         host_.reportProgress(progress);
+    }
+    void reportWaiting(const std::string& message) override {
+        const std::lock_guard guard(lock_);
+        host_.reportWaiting(message);
     }
 
     // Under the batch's lock.
@@ -106,12 +113,16 @@ private:
     struct Finished {
         GenomeOutcome outcome;
         std::unique_ptr<GenomeHost> messages;
+        ResultSet files;  // the genome's complete files, not yet in place
     };
 
     void work();
     Finished runGenome(std::size_t index);
     void finish(Finished done);
+    bool lockOutput();
     bool writeGenomeTable();
+    bool publish();
+    void failBatch(BatchFailure failure, std::string message);
 
     const GenomeBatchPlan& plan_;
     RunHost& host_;
@@ -123,8 +134,70 @@ private:
     std::vector<std::string> rows_;  // the genome table's lines, filled in as genomes finish
     std::vector<std::optional<Finished>> pending_;  // done but not yet told, for lack of an earlier one
     std::size_t told_ = 0;
+    ResultSet files_;  // every genome's files, then the genome table: put in place as one set
+    OutputLocks locks_;
+    // A genome's thread ran short of memory outside its run: every thread
+    // stops taking genomes, and the batch fails. Set without allocating.
+    std::atomic<bool> outOfMemory_{false};
     GenomeBatchReport report_;
 };
+
+// The name a file's lock goes by: its name without `suffix` (the run's NAME
+// for "NAME_Genomes.tsv"), or its whole name.
+OutputName outputNameOf(const std::string& path, std::string_view suffix) {
+    const std::size_t slash = path.rfind('/');
+    OutputName output;
+    output.folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    output.name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (output.name.size() > suffix.size() && output.name.ends_with(suffix)) {
+        output.name.resize(output.name.size() - suffix.size());
+    }
+    return output;
+}
+
+void Batch::failBatch(BatchFailure failure, std::string message) {
+    report_.failure = failure;
+    report_.message = std::move(message);
+    host_.reportError(report_.message);
+}
+
+// Before any file is written: the genome table's name and every genome's
+// stem, all at once and in one order (two batches sharing genomes cannot
+// each wait for the other), and the leftovers of stopped runs of them.
+bool Batch::lockOutput() {
+    std::vector<OutputName> names;
+    std::map<std::string, std::unordered_set<std::string>> fileNames;  // by folder
+    const auto addFile = [&](const std::string& path) {
+        const std::size_t slash = path.rfind('/');
+        fileNames[slash == std::string::npos ? std::string() : path.substr(0, slash + 1)].insert(
+            slash == std::string::npos ? path : path.substr(slash + 1));
+    };
+    names.push_back(outputNameOf(plan_.genomeTable, kGenomeTableSuffix));
+    addFile(plan_.genomeTable);
+    RunPlan run = plan_.shared;
+    run.writeGenes = true;
+    run.genesDescriptor = -1;
+    for (const std::string& query : plan_.queries) {
+        const std::string stem = genomeStem(query);
+        names.push_back({plan_.outputFolder, stem});
+        run.files = resultFilesFor(plan_.outputFolder, stem);
+        for (const std::string& path : run.filesToWrite()) addFile(path);
+    }
+    std::string message;
+    const OutputLocks::Outcome outcome = locks_.acquire(
+        std::move(names), plan_.waitForOtherRuns, [this](const std::string& waiting) { host_.reportWaiting(waiting); },
+        message);
+    if (outcome == OutputLocks::Outcome::Busy) {
+        failBatch(BatchFailure::OutputBusy, message);
+        return false;
+    }
+    if (outcome == OutputLocks::Outcome::Failed) {
+        failBatch(BatchFailure::ResultFailed, message);
+        return false;
+    }
+    for (const auto& [folder, inFolder] : fileNames) removeStaleTemporaryFiles(folder, inFolder);
+    return true;
+}
 
 Batch::Finished Batch::runGenome(std::size_t index) {
     const std::string& path = plan_.queries[index];
@@ -145,7 +218,7 @@ Batch::Finished Batch::runGenome(std::size_t index) {
         run.threads = scoringThreads_;
         GenomeFigures figures;
         run.onGeneScored = [&figures](const ScoredGene& gene) { figures.add(gene); };
-        RunReport report = runAnalysis(run, *done.messages);
+        RunReport report = runAnalysis(run, *done.messages, &done.files);
         if (report.completed) {
             row.status = "ok";
             row.referenceGenes = report.referenceGenes.size();
@@ -174,8 +247,10 @@ Batch::Finished Batch::runGenome(std::size_t index) {
 // predecessors are all told.
 void Batch::finish(Finished done) {
     const std::lock_guard guard(lock_);
+    if (outOfMemory_) return;
     const std::size_t index = done.outcome.index;
     rows_[index] = genomeTableLine(done.outcome.row);
+    files_.append(std::move(done.files));
     pending_[index].emplace(std::move(done));
     while (told_ < pending_.size() && pending_[told_]) {
         Finished& ready = *pending_[told_];
@@ -192,24 +267,40 @@ void Batch::finish(Finished done) {
 }
 
 void Batch::work() {
-    for (std::size_t index = next_++; index < plan_.queries.size(); index = next_++) finish(runGenome(index));
+    for (std::size_t index = next_++; index < plan_.queries.size() && !outOfMemory_; index = next_++) {
+        try {
+            finish(runGenome(index));
+        } catch (const std::bad_alloc&) {
+            outOfMemory_ = true;  // nothing here may allocate
+        }
+    }
 }
 
 bool Batch::writeGenomeTable() {
     ResultWriter file(1u << 16);
-    if (!file.open(plan_.genomeTable)) {
+    if (!file.open(plan_.genomeTable, plan_.genomeTableNamed)) {
         report_.message = std::string(kResultFileNotOpened) + ": " + plan_.genomeTable + ": " + file.error();
         host_.reportFileError(kResultFileNotOpened, plan_.genomeTable, file.error());
         return false;
     }
     file.write(kGenomeTableHeader);
     for (const std::string& row : rows_) file.write(row);
-    if (!file.close() || !file.publish()) {
+    if (!file.close()) {
         report_.message = writeFailureMessage(file);
         host_.reportError(report_.message);
         return false;
     }
+    if (file.staged()) files_.add(file.release());
     return true;
+}
+
+bool Batch::publish() {
+    std::string failedPath;
+    std::string error;
+    if (files_.publish(failedPath, error, [this] { host_.betweenRenames(); })) return true;
+    report_.message = "Log file cannot be Saved: " + (failedPath.empty() ? std::string() : failedPath + ": ") + error;
+    host_.reportError(report_.message);
+    return false;
 }
 
 GenomeBatchReport Batch::execute() {
@@ -220,6 +311,7 @@ GenomeBatchReport Batch::execute() {
         host_.reportError(report_.message);
         return report_;
     }
+    if (!lockOutput()) return report_;
     if (plan_.shared.referenceChoice.source == ReferenceSource::File) referenceCai_ = referenceFileCai(plan_.shared);
 
     const std::size_t wanted = std::clamp<std::size_t>(plan_.threads, 1, std::max<std::size_t>(plan_.queries.size(), 1));
@@ -235,10 +327,20 @@ GenomeBatchReport Batch::execute() {
             break;  // no room for another thread: the ones running share the genomes
         }
     }
-    work();
+    try {
+        work();
+    } catch (const std::bad_alloc&) {
+        outOfMemory_ = true;
+    }
     for (std::thread& worker : workers) worker.join();
+    if (outOfMemory_) {
+        files_.discard();
+        failBatch(BatchFailure::OutOfMemory, "out of memory: the batch needs more memory than it may use (fewer "
+                                             "--threads need less); no file was put in place");
+        return report_;
+    }
 
-    if (!writeGenomeTable()) {
+    if (!writeGenomeTable() || !publish()) {
         report_.failure = BatchFailure::ResultFailed;
         return report_;
     }
@@ -292,6 +394,8 @@ std::string_view failureWord(RunFailure failure) {
         return "out_of_memory";
     case RunFailure::ResultFailed:
         return "write_failed";
+    case RunFailure::OutputBusy:
+        return "busy";
     }
     return "failed";
 }

@@ -28,7 +28,9 @@ struct GenomeBatchPlan {
     std::vector<std::string> queries;  // the genomes' paths, as given
     std::string outputFolder;          // put before each genome's file names ("" or ending with "/")
     std::string genomeTable;           // the genome table's path
+    bool genomeTableNamed = false;     // named by the user: a device or pipe there is written as it is
     unsigned threads = 1;              // genomes run at once, each on one thread
+    bool waitForOtherRuns = true;      // another run writing the same names: wait for it, or fail at once
 };
 
 // The name a genome's files take: the file name without its folder, a final
@@ -60,7 +62,9 @@ enum class BatchFailure {
     None,
     SameStem,       // two genomes would write the same files: refused before any work
     GenomesFailed,  // one genome or more failed; the others and the genome table are written
-    ResultFailed,   // the genome table could not be written
+    ResultFailed,   // the genome table could not be written, or the files not put in place
+    OutputBusy,     // another run writes the same names, and the plan does not wait
+    OutOfMemory,    // the batch ran short of memory outside a genome's own run
 };
 
 struct GenomeBatchReport {
@@ -76,9 +80,15 @@ struct GenomeBatchReport {
 // Runs every genome of the plan: `plan.threads` at a time, each genome on
 // one thread with its own run (runAnalysis). The genome table gets one row
 // per genome in the order of the queries, the same whatever the number of
-// threads, and is put in place at the end through a temporary file. A genome
-// that fails gives its row a status word and empty figures, and the others
-// go on. Memory holds the genomes being run and one row for each genome done.
+// threads. A genome that fails gives its row a status word and empty
+// figures, and the others go on. Memory holds the genomes being run and, for
+// each genome done, its row and the paths of its files.
+//
+// The batch's files are one set: before anything is written it locks the
+// genome table's name and every genome's stem in their folders (see
+// OutputLocks), and every file waits under a temporary name until the
+// genome table is written; then all are put in place together (ResultSet).
+// A batch that fails or is stopped leaves the earlier files as they were.
 //
 // Every call to `host` comes from one thread at a time; the messages of each
 // genome come together, in the order of the queries, just before `onGenome`

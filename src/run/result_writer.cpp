@@ -56,11 +56,10 @@ void ResultWriter::fail(int code) {
     if (error_.empty()) error_ = std::strerror(code);
 }
 
-bool ResultWriter::open(const std::string& path) {
+bool ResultWriter::open(const std::string& path, bool named) {
     discard();
     ownsFd_ = true;
     streamTarget_ = false;
-    published_ = replaced_ = false;
     path_ = path;
     error_.clear();
     used_ = 0;
@@ -69,24 +68,33 @@ bool ResultWriter::open(const std::string& path) {
         fail(EISDIR);
         return false;
     }
-    // A device or a pipe named as the result (/dev/null, /dev/stdout, a
-    // FIFO) is written to as it is: it cannot be replaced, and must never be.
+    // A device or a pipe the user named as the result (/dev/null,
+    // /dev/stdout, a FIFO) is written to as it is: it cannot be replaced,
+    // and must never be. Never a disk, and never at a name the program chose:
+    // a link planted there is replaced like any other file.
     struct stat target {};
-    if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) {
+    if (named && ::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) {
+        if (S_ISBLK(target.st_mode)) {
+            error_ = "is a block device: results are never written onto a disk";
+            return false;
+        }
         fd_ = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (fd_ < 0) {
             fail(errno);
             return false;
         }
-        ownsFd_ = true;
+        struct stat opened {};
+        if (::fstat(fd_, &opened) == 0 && S_ISBLK(opened.st_mode)) {  // swapped in meanwhile
+            ::close(fd_);
+            fd_ = -1;
+            error_ = "is a block device: results are never written onto a disk";
+            return false;
+        }
         streamTarget_ = true;
         return true;
     }
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     std::string error;
-    fd_ = createTemporaryFile(folder + "." + name + ".", "", temporary_, error);
+    fd_ = createTemporaryFile(resultTemporaryPrefix(path), "", temporary_, error);
     if (fd_ < 0) {
         error_ = error;
         return false;
@@ -187,54 +195,24 @@ bool ResultWriter::close() {
     return error_.empty();
 }
 
-bool ResultWriter::publish() {
-    if (!ownsFd_ || streamTarget_) return error_.empty();
-    if (temporary_.empty() || fd_ >= 0 || !error_.empty() || published_) return false;
-    // An earlier file is exchanged with the new one and waits under the
-    // temporary name until the writer goes, so that `unpublish` can put it
-    // back; a free name is taken only while it is still free. A file system
-    // that cannot exchange gets a plain rename, which cannot be undone.
-    const char* from = temporary_.c_str();
-    const char* to = path_.c_str();
-    struct stat existing {};
-    if (::lstat(to, &existing) == 0 && S_ISDIR(existing.st_mode)) {
-        fail(EISDIR);  // a folder made at the name during the run is not exchanged away
-        return false;
-    }
-    for (int attempt = 0; attempt < 3 && !published_; ++attempt) {
-        if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE) == 0) {
-            replaced_ = published_ = true;
-        } else if (errno == ENOENT && ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
-            published_ = true;
-        } else if (errno == EEXIST) {
-            continue;  // another run took the name meanwhile: exchange with its file
-        } else if ((errno == EINVAL || errno == ENOSYS) && ::rename(from, to) == 0) {
-            published_ = true;
-        } else {
-            fail(errno);
-            return false;
-        }
-    }
-    if (!published_) {
-        fail(EEXIST);
-        return false;
-    }
-    if (!replaced_) {
-        forgetTemporaryFile(temporary_);
-        temporary_.clear();
-    }
-    return true;
+StagedFile ResultWriter::release() {
+    StagedFile file{std::move(temporary_), path_};
+    temporary_.clear();
+    return file;
 }
 
-void ResultWriter::unpublish() {
-    if (!published_) return;
-    if (replaced_) {
-        // The earlier file goes back; the new one is removed with the temporary name.
-        if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, path_.c_str(), RENAME_EXCHANGE) != 0) return;
-    } else {
-        ::unlink(path_.c_str());
+bool ResultWriter::publish() {
+    if (!staged()) return error_.empty();
+    if (temporary_.empty() || fd_ >= 0 || !error_.empty()) return false;
+    ResultSet set;
+    set.add(release());
+    std::string failedPath;
+    std::string error;
+    if (!set.publish(failedPath, error)) {
+        error_ = error;
+        return false;
     }
-    published_ = replaced_ = false;
+    return true;
 }
 
 void ResultWriter::discard() {
@@ -242,7 +220,6 @@ void ResultWriter::discard() {
     ::unlink(temporary_.c_str());
     forgetTemporaryFile(temporary_);
     temporary_.clear();
-    published_ = replaced_ = false;  // a publish can no longer be undone
 }
 
 }  // namespace quorvane

@@ -7,15 +7,19 @@
 #include <string>
 #include <string_view>
 
+#include "run/result_set.h"
+
 struct iovec;
 
 namespace quorvane {
 
 // A result file written under a new temporary name in its folder, with a
-// large buffer in front of it, and renamed over its final name by `publish`
-// only once it is complete: until then an earlier file of that name stays as
-// it was, and a file never published is removed. A link at the final name is
-// replaced, never followed. A failure while writing or closing is kept and
+// large buffer in front of it, and handed over complete to a ResultSet
+// (`release`), which renames it over its final name with the rest of its set:
+// until then an earlier file of that name stays as it was, and a file never
+// put in place is removed. Whatever stands at the final name (a link, a
+// device, a pipe) is replaced, never written through, unless the user named
+// the path (see `open`). A failure while writing or closing is kept and
 // reported by `close`, never lost.
 class ResultWriter {
 public:
@@ -24,8 +28,12 @@ public:
     ResultWriter(const ResultWriter&) = delete;
     ResultWriter& operator=(const ResultWriter&) = delete;
 
-    // Creates the temporary file for the final name `path`.
-    [[nodiscard]] bool open(const std::string& path);
+    // Creates the temporary file for the final name `path`. A path the user
+    // named (`named`: --genes FILE, say) that is a character device, a pipe
+    // or a socket, links followed (/dev/null, /dev/stdout, a FIFO), is
+    // written as it is instead; a block device is refused. A name the
+    // program chose is always written under a temporary name.
+    [[nodiscard]] bool open(const std::string& path, bool named = false);
     // Writes to an open descriptor (standard output, say) instead of a file:
     // nothing to put in place, and the descriptor is not closed. `label`
     // names it in messages.
@@ -52,15 +60,15 @@ public:
 
     // Flushes and closes; false when anything failed since `open`.
     [[nodiscard]] bool close();
-    // Puts the closed file in place under its final name; false (with
-    // `error`) when that fails. An earlier file of that name is kept aside
-    // until the writer is destroyed or `discard` is called.
+    // Hands the closed, complete file over to the caller (a ResultSet):
+    // the writer no longer removes it. Only for a file written under a
+    // temporary name (`staged`).
+    [[nodiscard]] StagedFile release();
+    // A file on its own: released into a set of one and put in place.
+    // False (with `error`) when it failed, was discarded or cannot be put
+    // in place.
     [[nodiscard]] bool publish();
-    // Undoes `publish`: the earlier file, if any, is back under the final
-    // name, or the name is free again. For a run that fails after some of
-    // its files were put in place.
-    void unpublish();
-    // Removes the temporary file unless it was published.
+    // Removes the temporary file unless it was released.
     void discard();
 
     [[nodiscard]] bool failed() const { return !error_.empty(); }
@@ -69,6 +77,9 @@ public:
     [[nodiscard]] const std::string& path() const { return path_; }
     [[nodiscard]] const std::string& temporaryPath() const { return temporary_; }
     [[nodiscard]] bool writesDescriptor() const { return !ownsFd_; }
+    // Written under a temporary name, to be put in place by a ResultSet (not
+    // a descriptor, not a device written as it is).
+    [[nodiscard]] bool staged() const { return ownsFd_ && !streamTarget_; }
 
 private:
     void flush();
@@ -82,9 +93,7 @@ private:
     bool streamTarget_ = false;  // a device or pipe written in place
     std::string error_;
     std::string path_;
-    std::string temporary_;  // empty once removed or published over a free name
-    bool published_ = false;
-    bool replaced_ = false;  // published by exchange: the earlier file is at temporary_
+    std::string temporary_;  // empty once removed or released
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_;
     std::size_t used_ = 0;

@@ -1,6 +1,8 @@
 #include "run/run_analysis.h"
 
 #include <algorithm>
+#include <map>
+#include <unordered_set>
 #include <bit>
 #include <cerrno>
 #include <sys/stat.h>
@@ -16,11 +18,13 @@
 #include "model/codon_usage_table.h"
 #include "run/gene_table.h"
 #include "run/record_stream.h"
+#include "run/output_lock.h"
 #include "run/reference_selection.h"
 #include "run/result_files.h"
 #include "run/score_writer.h"
 #include "run/run_summary.h"
 #include "run/sequence_input.h"
+#include "run/temporary_files.h"
 #include "stats/codon_score.h"
 #include "stats/genetic_code.h"
 #include "stats/rca.h"
@@ -34,7 +38,8 @@ namespace {
 // so far, which stay under their temporary names until the end.
 class Run {
 public:
-    Run(const RunPlan& plan, RunHost& host, const GeneticCode& code) : plan_(plan), host_(host), code_(code) {}
+    Run(const RunPlan& plan, RunHost& host, const GeneticCode& code, ResultSet* staging)
+        : plan_(plan), host_(host), code_(code), staging_(staging) {}
 
     RunReport execute();
 
@@ -52,8 +57,9 @@ private:
         return false;
     }
 
-    ResultWriter* openResult(const std::string& path, std::size_t bufferSize = 1u << 20);
+    ResultWriter* openResult(const std::string& path, std::size_t bufferSize = 1u << 20, bool named = false);
     bool closeResult(ResultWriter& file);
+    bool lockOutput();
     bool openInputs();
     bool chooseReference();
     bool tallyReference();
@@ -70,6 +76,9 @@ private:
     const RunPlan& plan_;
     RunHost& host_;
     const GeneticCode& code_;
+    ResultSet* staging_;
+    OutputLocks locks_;
+    bool verboseSkipped_ = false;  // planned, but too large for the disk
     RunReport report_;
     AnalysisModel model_;
     std::unique_ptr<SequenceInput> reference_;
@@ -81,9 +90,9 @@ private:
     bool scoreKept_ = false;
 };
 
-ResultWriter* Run::openResult(const std::string& path, std::size_t bufferSize) {
+ResultWriter* Run::openResult(const std::string& path, std::size_t bufferSize, bool named) {
     auto file = std::make_unique<ResultWriter>(bufferSize);
-    if (!file->open(path)) {
+    if (!file->open(path, named)) {
         failFile(kResultFileNotOpened, path, file->error());
         return nullptr;
     }
@@ -94,6 +103,30 @@ ResultWriter* Run::openResult(const std::string& path, std::size_t bufferSize) {
 bool Run::closeResult(ResultWriter& file) {
     if (file.close()) return true;
     return fail(RunFailure::ResultFailed, writeFailureMessage(file));
+}
+
+// Before anything is written: no other run writes the same names meanwhile,
+// and what stopped runs of these names left behind goes.
+bool Run::lockOutput() {
+    if (staging_ != nullptr) return true;  // the batch locks for its genomes
+    const std::vector<std::string> paths = plan_.filesToWrite();
+    if (paths.empty()) return true;
+    if (!plan_.files.name.empty()) {
+        std::string message;
+        const OutputLocks::Outcome outcome = locks_.acquire(
+            {OutputName{plan_.files.folder, plan_.files.name}}, plan_.waitForOtherRuns,
+            [this](const std::string& waiting) { host_.reportWaiting(waiting); }, message);
+        if (outcome == OutputLocks::Outcome::Busy) return fail(RunFailure::OutputBusy, message);
+        if (outcome == OutputLocks::Outcome::Failed) return fail(RunFailure::ResultFailed, message);
+    }
+    std::map<std::string, std::unordered_set<std::string>> names;  // by folder
+    for (const std::string& path : paths) {
+        const std::size_t slash = path.rfind('/');
+        names[slash == std::string::npos ? std::string() : path.substr(0, slash + 1)].insert(
+            slash == std::string::npos ? path : path.substr(slash + 1));
+    }
+    for (const auto& [folder, inFolder] : names) removeStaleTemporaryFiles(folder, inFolder);
+    return true;
 }
 
 // Both inputs are opened before any work, so that one that cannot be read
@@ -255,6 +288,8 @@ bool Run::referenceFromQuery() {
     InputFigures seen;  // to refuse protein before choosing from it
     seen.label = report_.query.label;
     std::vector<std::string> headers;
+    // The file read again must be the one read now, unchanged.
+    const ByteSource::Identity firstRead = query_->source().identity();
     // Whole records: the choice and the kept batches go by record.
     const StreamOutcome outcome = streamRecords(
         *query_, RunProgress::Stage::Reference, host_,
@@ -335,9 +370,16 @@ bool Run::referenceFromQuery() {
     }
     if (readAgain) {
         queryKept_.clear();
+        const ByteSource::Identity afterFirstRead = query_->source().identity();
         SequenceInput::Opened opened = SequenceInput::open(plan_.query);
         if (!opened.input) return fail(RunFailure::InputFailed, opened.message);
         query_ = std::move(opened.input);
+        if (afterFirstRead != firstRead || query_->source().identity() != firstRead) {
+            return fail(RunFailure::InputFailed,
+                        report_.query.label +
+                            ": the file changed while it was read (it is read twice: once to choose the reference "
+                            "set, once to score it); run again once it is complete");
+        }
     } else {
         scoreKept_ = true;
     }
@@ -417,7 +459,7 @@ bool Run::scoreQuery() {
             genesFile = results_.back().get();
             genesFile->openDescriptor(plan_.genesDescriptor, "standard output");
         } else {
-            genesFile = openResult(plan_.files.genes);
+            genesFile = openResult(plan_.files.genes, 1u << 20, plan_.files.genesNamed);
             if (genesFile == nullptr) return false;
         }
     }
@@ -612,6 +654,7 @@ bool Run::writeVerbose() {
                                        std::to_string(least >> 20) + " MiB, more than the " +
                                        std::to_string(free >> 20) + " MiB free there: it is not written");
             model_.records = {};
+            verboseSkipped_ = true;
             return true;
         }
     }
@@ -633,22 +676,42 @@ bool Run::writeVerbose() {
     return closeResult(*file);
 }
 
+// The run's files as one set: put in place together (or handed to the
+// batch). A listing planned but not written takes an earlier listing of the
+// same name with it, so that no file of an earlier run stands beside the set.
 bool Run::publishResults() {
-    for (std::size_t i = 0; i < results_.size(); ++i) {
-        if (!results_[i]->publish()) {
-            // All or nothing: the files already in place give way to the earlier ones again.
-            for (std::size_t k = i; k-- > 0;) results_[k]->unpublish();
-            report_.filesWritten.clear();
-            return fail(RunFailure::ResultFailed, writeFailureMessage(*results_[i]));
-        }
-        if (!results_[i]->writesDescriptor()) report_.filesWritten.push_back(results_[i]->path());
+    ResultSet set;
+    for (const std::unique_ptr<ResultWriter>& file : results_) {
+        if (file->staged()) set.add(file->release());
+    }
+    if (verboseSkipped_) set.removeEarlier(plan_.files.verbose);
+    std::vector<std::string> inPlace;  // devices and pipes the user named, written as they were
+    for (const std::unique_ptr<ResultWriter>& file : results_) {
+        if (!file->staged() && !file->writesDescriptor()) inPlace.push_back(file->path());
+    }
+    if (staging_ != nullptr) {
+        report_.filesWritten = set.paths();  // put in place by the batch, with its other files
+        staging_->append(std::move(set));
+        return true;
+    }
+    std::string failedPath;
+    std::string error;
+    if (!set.publish(failedPath, error, [this] { host_.betweenRenames(); })) {
+        return fail(RunFailure::ResultFailed,
+                    "Log file cannot be Saved: " + (failedPath.empty() ? std::string() : failedPath + ": ") + error);
+    }
+    report_.filesWritten = set.placed();
+    report_.filesWritten.insert(report_.filesWritten.end(), inPlace.begin(), inPlace.end());
+    report_.filesRemoved = set.removed();
+    for (const std::string& path : report_.filesRemoved) {
+        report_.warnings.push_back("the earlier file " + path + " was removed: it belonged to an earlier run");
     }
     return true;
 }
 
 RunReport Run::execute() {
     try {
-        if (openInputs() && chooseReference() && writeTables() && scoreQuery() && checkInputs() && writeVerbose() &&
+        if (lockOutput() && openInputs() && chooseReference() && writeTables() && scoreQuery() && checkInputs() && writeVerbose() &&
             writeSummary() && publishResults()) {
             report_.completed = true;
         }
@@ -667,7 +730,7 @@ RunReport Run::execute() {
 
 }  // namespace
 
-RunReport runAnalysis(const RunPlan& plan, RunHost& host) {
+RunReport runAnalysis(const RunPlan& plan, RunHost& host, ResultSet* staging) {
     const GeneticCode* code = geneticCode(plan.geneticCode);
     if (code == nullptr) {
         RunReport report;
@@ -677,7 +740,7 @@ RunReport runAnalysis(const RunPlan& plan, RunHost& host) {
         host.reportError(report.message);
         return report;
     }
-    Run run(plan, host, *code);
+    Run run(plan, host, *code, staging);
     return run.execute();
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "run/input_figures.h"
+#include "run/result_set.h"
 #include "run/run_host.h"
 #include "run/run_plan.h"
 
@@ -19,6 +20,7 @@ enum class RunFailure {
     InputEmpty,     // no codon counted in the reference set, or no record in the query set
     OutOfMemory,
     ResultFailed,   // a result file could not be created, written or put in place
+    OutputBusy,     // another run writes the same result names, and the plan does not wait
 };
 
 struct RunReport {
@@ -28,6 +30,9 @@ struct RunReport {
     std::uint64_t referenceRecords = 0;
     std::uint64_t recordsScored = 0;        // rows of the score file
     std::vector<std::string> filesWritten;  // in the order they were written
+    // Earlier files at result names this run meant to write but did not (a
+    // verbose listing too large for the disk): removed with the new set.
+    std::vector<std::string> filesRemoved;
 
     InputFigures reference;
     InputFigures query;
@@ -47,9 +52,15 @@ struct RunReport {
 // both weight tables, table files (writeMatrices), query set read and scored
 // as it streams in, score file, verbose listing (writeVerbose). Every result
 // file is written under a temporary name and put in place only when the whole
-// run has succeeded, so a failure leaves the files of an earlier run as they
-// were. A failure is reported once through host.reportError and in the
-// report.
-[[nodiscard]] RunReport runAnalysis(const RunPlan& plan, RunHost& host);
+// run has succeeded, all of them as one set (ResultSet), so a failure leaves
+// the files of an earlier run as they were. The run first locks its output
+// name in its folder (OutputLocks; plan.waitForOtherRuns) and removes the
+// temporary files that runs of that name no longer running left there.
+// A failure is reported once through host.reportError and in the report.
+//
+// With `staging`, the run neither locks nor puts anything in place: its
+// complete files are added to `staging` for the caller (a batch of genomes)
+// to put in place with others.
+[[nodiscard]] RunReport runAnalysis(const RunPlan& plan, RunHost& host, ResultSet* staging = nullptr);
 
 }  // namespace quorvane

@@ -32,6 +32,12 @@ public:
     // Called now and then while a run reads, scores and writes; does nothing
     // unless the front end shows progress.
     virtual void reportProgress(const RunProgress& /*progress*/) {}
+    // The run waits for another run that writes the same result names; it
+    // goes on once that one is done.
+    virtual void reportWaiting(const std::string& /*message*/) {}
+    // Called between two renames of the result set: a hook for tests that
+    // stop a run there; does nothing otherwise.
+    virtual void betweenRenames() {}
 };
 
 }  // namespace quorvane

@@ -4,8 +4,16 @@ namespace quorvane {
 
 ResultFiles resultFilesFor(const std::string& outputFolder, const std::string& outputName) {
     const std::string stem = outputFolder + outputName;
-    return {stem + kCodonTableSuffix, stem + kBaseTableSuffix, stem + kScoreSuffix,
-            stem + kVerboseSuffix,    stem + kGenesSuffix,     stem + kSummarySuffix};
+    ResultFiles files;
+    files.codonTable = stem + kCodonTableSuffix;
+    files.baseTable = stem + kBaseTableSuffix;
+    files.scores = stem + kScoreSuffix;
+    files.verbose = stem + kVerboseSuffix;
+    files.genes = stem + kGenesSuffix;
+    files.summary = stem + kSummarySuffix;
+    files.folder = outputFolder;
+    files.name = outputName;
+    return files;
 }
 
 std::vector<std::string> RunPlan::filesToWrite() const {

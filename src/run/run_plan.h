@@ -35,6 +35,13 @@ struct ResultFiles {
     std::string verbose;
     std::string genes;    // the gene table
     std::string summary;  // the run summary
+    // The folder and name the paths were made of (resultFilesFor), which a
+    // run locks against other runs: "" when the paths were set by hand.
+    std::string folder;
+    std::string name;
+    // The gene table's path was named by the user (--genes FILE): a device
+    // or pipe there is written as it is (see ResultWriter::open).
+    bool genesNamed = false;
 };
 
 inline constexpr const char* kCodonTableSuffix = "_CodonFreq.csv";
@@ -91,6 +98,9 @@ struct RunPlan {
     unsigned threads = 0;
     // Named in the run summary.
     std::string programVersion;
+    // Another run writing the same output name in the same folder: wait for
+    // it (RunHost::reportWaiting says so), or fail at once.
+    bool waitForOtherRuns = true;
 
     // The result files this plan writes, in the order the run writes them
     // (the gene table only when it goes to a file).

@@ -1,5 +1,7 @@
 #include "run/run_summary.h"
 
+#include "run/utf8.h"
+
 #include <charconv>
 #include <cstdio>
 
@@ -12,8 +14,26 @@ namespace {
 
 std::string quoted(std::string_view text) {
     std::string out = "\"";
-    for (const char c : text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const char c = text[at];
         const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80) {
+            // Well-formed UTF-8 as it is; any other byte (a name in Latin-1,
+            // say) as the Latin-1 character it would be, so that the file
+            // stays valid JSON and keeps what the byte was.
+            const std::size_t length = utf8SequenceLength(text, at);
+            if (length > 0) {
+                out.append(text.substr(at, length));
+                at += length;
+            } else {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+                out += escaped;
+                ++at;
+            }
+            continue;
+        }
+        ++at;
         switch (c) {
         case '"':
             out += "\\\"";

@@ -1,62 +1,96 @@
 #include "run/temporary_files.h"
 
-#include <array>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <mutex>
-#include <pthread.h>
+#include <sstream>
 #include <unistd.h>
 #include <vector>
-
-#include "model/stop_signals.h"
 
 namespace quorvane {
 
 namespace {
 
-// Each slot holds a heap copy of a path, or null. Enough for every file of
-// several runs at once; a path that finds no free slot is still removed by
-// its owner on every ordinary path, only not on a signal.
-constexpr std::size_t kSlots = 256;
-std::array<std::atomic<char*>, kSlots> slots{};
-// Runs on several threads (a batch of genomes) register and forget files at
-// once: forgetting compares the paths held, which another thread must not
-// free meanwhile. The signal handler takes no lock; it only reads the slots.
-std::mutex registryLock;
+// Made on first use and never destroyed: a stop may come while the process
+// is already ending.
+struct Registry {
+    std::mutex lock;
+    std::unordered_set<std::string> paths;
+    std::atomic<bool> stopping{false};
+    // Taken shared while a result set is renamed into place, exclusively by a stop.
+    std::shared_mutex renames;
+};
+
+Registry& registry() {
+    static Registry* const instance = new Registry;
+    return *instance;
+}
+
+// The start time of process `pid` in clock ticks after boot (field 22 of
+// /proc/PID/stat), or "" when there is no such process.
+std::string startTimeOf(const std::string& pid) {
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string text;
+    if (!stat || !std::getline(stat, text)) return {};
+    // The command name (field 2) is in parentheses and may hold anything.
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos) return {};
+    std::istringstream fields(text.substr(close + 1));
+    std::string field;
+    for (int number = 3; number <= 22 && fields >> field; ++number) {
+        if (number == 22) return field;
+    }
+    return {};
+}
+
+bool allDigits(std::string_view text) {
+    if (text.empty()) return false;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
 
 }  // namespace
 
 void registerTemporaryFile(const std::string& path) {
-    char* copy = static_cast<char*>(std::malloc(path.size() + 1));
-    if (copy == nullptr) return;
-    std::memcpy(copy, path.c_str(), path.size() + 1);
-    const std::lock_guard guard(registryLock);
-    for (std::atomic<char*>& slot : slots) {
-        char* expected = nullptr;
-        if (slot.compare_exchange_strong(expected, copy)) return;
-    }
-    std::free(copy);
+    Registry& r = registry();
+    const std::lock_guard guard(r.lock);
+    r.paths.insert(path);
 }
 
 void forgetTemporaryFile(const std::string& path) {
-    const std::lock_guard guard(registryLock);
-    for (std::atomic<char*>& slot : slots) {
-        char* held = slot.load();
-        if (held != nullptr && path == held && slot.compare_exchange_strong(held, nullptr)) {
-            std::free(held);
-            return;
-        }
-    }
+    Registry& r = registry();
+    const std::lock_guard guard(r.lock);
+    r.paths.erase(path);
 }
 
-void removeTemporaryFilesNow() noexcept {
-    for (std::atomic<char*>& slot : slots) {
-        if (const char* held = slot.load()) ::unlink(held);
-    }
+void stopAndRemoveTemporaryFiles() noexcept {
+    Registry& r = registry();
+    const std::unique_lock renames(r.renames);  // a set being put in place is finished (or undone) first
+    const std::lock_guard guard(r.lock);
+    r.stopping = true;
+    for (const std::string& path : r.paths) ::unlink(path.c_str());
+    r.paths.clear();
+}
+
+bool stopping() noexcept { return registry().stopping; }
+
+StopDeferral::StopDeferral() : lock_(registry().renames) { active_ = !registry().stopping; }
+
+const std::string& processTag() {
+    static const std::string tag = [] {
+        const std::string pid = std::to_string(::getpid());
+        const std::string start = startTimeOf(pid);
+        return pid + "-" + (start.empty() ? std::string("0") : start);
+    }();
+    return tag;
 }
 
 int createTemporaryFile(const std::string& prefix, const std::string& suffix, std::string& path,
@@ -64,23 +98,61 @@ int createTemporaryFile(const std::string& prefix, const std::string& suffix, st
     std::vector<char> name(prefix.begin(), prefix.end());
     for (const char c : std::string("XXXXXX") + suffix) name.push_back(c);
     name.push_back('\0');
-    // A stop signal between creating the file and registering it would
-    // leave the file behind: the signals wait until it is registered.
-    const sigset_t stopping = stopSignals();
-    sigset_t before;
-    pthread_sigmask(SIG_BLOCK, &stopping, &before);
-    const int fd = ::mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
-    const int failure = errno;
-    if (fd >= 0) {
-        path.assign(name.data());
-        registerTemporaryFile(path);
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    if (fd < 0) {
-        error = std::strerror(failure);
+    // Created and registered under the registry's lock: a stop removes every
+    // file made before it, and no file is made after it.
+    Registry& r = registry();
+    const std::lock_guard guard(r.lock);
+    if (r.stopping) {
+        error = "the program is stopping";
         return -1;
     }
+    const int fd = ::mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return -1;
+    }
+    path.assign(name.data());
+    try {
+        r.paths.insert(path);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(path.c_str());
+        throw;
+    }
     return fd;
+}
+
+std::string resultTemporaryPrefix(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return folder + "." + name + "." + processTag() + ".";
+}
+
+std::size_t removeStaleTemporaryFiles(const std::string& folder, const std::unordered_set<std::string>& names) {
+    if (names.empty()) return 0;
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) return 0;
+    std::size_t removed = 0;
+    // ".NAME.PID-START.XXXXXX"
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view file = entry->d_name;
+        if (file.size() < 12 || file.front() != '.' || file[file.size() - 7] != '.') continue;
+        const std::string_view rest = file.substr(1, file.size() - 8);  // NAME.PID-START
+        const std::size_t dot = rest.rfind('.');
+        if (dot == std::string_view::npos) continue;
+        const std::string_view tag = rest.substr(dot + 1);
+        const std::size_t dash = tag.find('-');
+        if (dash == std::string_view::npos || !allDigits(tag.substr(0, dash)) || !allDigits(tag.substr(dash + 1))) {
+            continue;
+        }
+        if (names.count(std::string(rest.substr(0, dot))) == 0 || tag == processTag()) continue;
+        const std::string pid(tag.substr(0, dash));
+        if (startTimeOf(pid) == tag.substr(dash + 1)) continue;  // its owner still runs
+        if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 }  // namespace quorvane

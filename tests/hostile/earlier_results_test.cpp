@@ -97,7 +97,8 @@ TEST(EarlierResults, ARunStoppedByASignalLeavesEarlierOrCompleteFiles) {
     EXPECT_GT(stopped, 0) << "every run ended before its signal came";
 }
 
-// Two runs with the same name in the same folder at once both succeed, and
+// Two runs with the same name in the same folder at once both succeed, one
+// after the other (the second may say that it waits for the first), and
 // each file left is one run's whole file, never a mix of the two.
 TEST(EarlierResults, TwoRunsWritingTheSameNamesAtOnce) {
     ScratchDir dir;
@@ -115,7 +116,8 @@ TEST(EarlierResults, TwoRunsWritingTheSameNamesAtOnce) {
             const Outcome run = child->finish();
             EXPECT_FALSE(run.hung);
             EXPECT_EQ(run.status, 0) << run.err;
-            EXPECT_EQ(run.err, "");
+            EXPECT_TRUE(run.err.empty() || run.err == "quorvane: waiting for another run writing t in " + folder + "\n")
+                << run.err;
         }
         for (const std::string& suffix : kResultSuffixes) {
             EXPECT_TRUE(resultText(folder, suffix) == baseline.files.at(suffix)) << suffix;

@@ -439,11 +439,11 @@ TEST(HostileInput, OutputNameHoldingASlash) {
     expectSuccess(runQuorvane({"-r", kReference, "-q", query, "-o", dir.file("out"), "-n", "sub/x", "--quiet"}));
     EXPECT_EQ(scoreRows(dir.file("out/sub/x_Output.csv")).size(), 1u);
 
-    // A folder that does not exist: one message, a failing status, nothing written.
+    // A folder that does not exist: a usage error before any work, nothing written.
     for (const std::string name : {"missing/x", "x/", "../gone/x"}) {
         SCOPED_TRACE(name);
         const Outcome run = runQuorvane({"-r", kReference, "-q", query, "-o", dir.file("out"), "-n", name});
-        expectOneError(run, 1, {"cannot be Opened"});
+        expectOneError(run, 2, {"does not exist"});
         EXPECT_FALSE(fs::exists(dir.file("out/missing")));
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.file("out")), fs::directory_iterator()), 1)
@@ -456,7 +456,7 @@ TEST(HostileInput, AFileThatCannotBeMadeIsNamedInTheMessage) {
     ScratchDir dir;
     const std::string query = writeFile(dir.file("q.fna"), ">a\nATGGCAGCCGCG\n");
     const Outcome run = runQuorvane({"-r", kReference, "-q", query, "-o", dir.path(), "-n", "missing/x"});
-    expectOneError(run, 1, {dir.file("missing/x_CodonFreq.csv"), "No such file or directory"});
+    expectOneError(run, 2, {dir.file("missing/x_CodonFreq.csv"), "the folder " + dir.file("missing") + " does not exist"});
 }
 
 TEST(HostileInput, NamedPipesReadLikeFiles) {

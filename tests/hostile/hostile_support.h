@@ -101,7 +101,9 @@ struct Launch {
     std::string directory;             // working folder; unchanged when empty
     std::string standardInput;         // a file to read; /dev/null when empty
     bool unprivileged = false;         // run as nobody when the tests run as root
-    std::uint64_t fileSizeLimit = 0;   // RLIMIT_FSIZE in bytes, 0 for none (SIGXFSZ ignored)
+    std::uint64_t fileSizeLimit = 0;   // RLIMIT_FSIZE in bytes, 0 for none (SIGXFSZ ignored, unless fileSizeSignal)
+    bool fileSizeSignal = false;       // leave SIGXFSZ as the system sets it: the program must handle it itself
+    std::vector<std::string> environment;  // "NAME=value" added to the child's environment
     std::uint64_t addressSpaceLimit = 0;  // RLIMIT_AS in bytes, 0 for none
     std::vector<int> closedDescriptors;   // of 0, 1 and 2: closed when the program starts
     bool removeDirectory = false;      // `directory` is removed once entered: the program starts in a deleted folder
@@ -132,6 +134,12 @@ public:
         const int programFd = ::open(program.c_str(), O_RDONLY | O_CLOEXEC);
         if (programFd < 0) throw std::runtime_error("cannot open " + program);
         std::vector<std::string> args = launch.args;
+        std::vector<std::string> environment;
+        for (char** variable = environ; *variable != nullptr; ++variable) environment.emplace_back(*variable);
+        environment.insert(environment.end(), launch.environment.begin(), launch.environment.end());
+        std::vector<char*> envp;
+        for (std::string& variable : environment) envp.push_back(variable.data());
+        envp.push_back(nullptr);
         pid_ = ::fork();
         if (pid_ < 0) throw std::runtime_error("fork failed");
         if (pid_ == 0) {
@@ -141,7 +149,7 @@ public:
             if (!launch.directory.empty() && ::chdir(launch.directory.c_str()) != 0) ::_exit(126);
             if (launch.removeDirectory && ::rmdir(launch.directory.c_str()) != 0) ::_exit(126);
             if (launch.fileSizeLimit > 0) {
-                ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+                ::signal(SIGXFSZ, launch.fileSizeSignal ? SIG_DFL : SIG_IGN);  // ignored: a write past the limit fails with EFBIG
                 const rlimit limit{launch.fileSizeLimit, launch.fileSizeLimit};
                 if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
             }
@@ -158,7 +166,7 @@ public:
             std::vector<char*> argv{const_cast<char*>(program.c_str())};
             for (std::string& arg : args) argv.push_back(arg.data());
             argv.push_back(nullptr);
-            ::fexecve(programFd, argv.data(), environ);
+            ::fexecve(programFd, argv.data(), envp.data());
             ::_exit(127);
         }
         ::close(programFd);
@@ -331,7 +339,8 @@ inline bool waitUntilOpened(const std::string& path, const Child& child, int sec
 }
 
 // The temporary files a run leaves in `folder`: every name beginning with
-// "." (a result file is written as "." + its name + "." + six characters).
+// "." (a result file is written as "." + its name + "." + the process's
+// tag + "." + six characters; a held lock is "." + NAME + ".lock").
 inline std::vector<std::string> temporaryFilesIn(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code ignored;
@@ -350,7 +359,7 @@ inline std::string waitForTemporaryFile(const std::string& folder, const std::st
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < deadline && child.running()) {
         for (const std::string& found : temporaryFilesIn(folder)) {
-            if (found.starts_with(prefix) && found.size() == prefix.size() + 6) return folder + "/" + found;
+            if (found.starts_with(prefix) && !found.ends_with(".lock")) return folder + "/" + found;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

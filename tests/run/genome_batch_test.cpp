@@ -242,5 +242,44 @@ TEST_F(GenomeBatchTest, PerGenomeFilesOnRequest) {
     EXPECT_NE(readFile(out.file("g2_Summary.json")).find("g2.fasta.gz"), std::string::npos);
 }
 
+// The batch's files are one set: a genome table that cannot be written at
+// the end (a folder stands at its name) leaves every earlier file of the
+// genomes as it was, and no new one.
+TEST_F(GenomeBatchTest, AGenomeTableThatFailsLeavesEveryEarlierFile) {
+    ScratchDir out;
+    for (const char* stem : {"g1", "g2", "g3"}) writeFile(out.file(std::string(stem) + "_Genes.tsv"), "earlier\n");
+    fs::create_directory(out.file("all_Genomes.tsv"));
+    FakeHost host;
+    const GenomeBatchReport report = runGenomeBatch(planFor(out, 2), host);
+    EXPECT_FALSE(report.completed);
+    EXPECT_EQ(report.failure, BatchFailure::ResultFailed);
+    EXPECT_FALSE(report.genomeTableWritten);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_NE(report.message.find("all_Genomes.tsv: Is a directory"), std::string::npos) << report.message;
+    EXPECT_EQ(testing::filesIn(out),
+              (std::vector<std::string>{"all_Genomes.tsv", "g1_Genes.tsv", "g2_Genes.tsv", "g3_Genes.tsv"}));
+    for (const char* stem : {"g1", "g2", "g3"}) EXPECT_EQ(readFile(out.file(std::string(stem) + "_Genes.tsv")), "earlier\n");
+}
+
+// Memory that runs out on a genome's thread outside the genome's own run
+// (here, while the front end hears of a genome) fails the batch with one
+// message, whatever thread it was on, and puts no file in place.
+TEST_F(GenomeBatchTest, OutOfMemoryOutsideAGenomesRunFailsTheBatchWhole) {
+    for (const unsigned threads : {1u, 3u}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        ScratchDir out;
+        FakeHost host;
+        const GenomeBatchReport report = runGenomeBatch(planFor(out, threads), host, [](const GenomeOutcome& genome) {
+            if (genome.index == 1) throw std::bad_alloc();
+        });
+        EXPECT_FALSE(report.completed);
+        EXPECT_EQ(report.failure, BatchFailure::OutOfMemory);
+        ASSERT_EQ(host.errors.size(), 1u);
+        EXPECT_EQ(host.errors[0], "out of memory: the batch needs more memory than it may use (fewer --threads need "
+                                  "less); no file was put in place");
+        EXPECT_TRUE(testing::filesIn(out).empty());
+    }
+}
+
 }  // namespace
 }  // namespace quorvane

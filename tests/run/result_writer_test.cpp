@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <vector>
 
 #include "support/test_files.h"
@@ -134,6 +135,50 @@ TEST(ResultWriter, GatheredPiecesFollowTheBufferedText) {
     ASSERT_TRUE(file.close()) << file.error();
     ASSERT_TRUE(file.publish());
     EXPECT_EQ(readFile(path), expected);
+}
+
+// A device or pipe is written as it is only at a path the user named
+// (--genes /dev/stdout); at a name the program chose, a link to one is
+// replaced like any file. A disk is never written, named or not.
+TEST(ResultWriter, ADeviceIsWrittenInPlaceOnlyWhenTheUserNamedIt) {
+    ScratchDir dir;
+    fs::create_symlink("/dev/null", dir.file("chosen.csv"));
+    {
+        ResultWriter file;
+        ASSERT_TRUE(file.open(dir.file("chosen.csv")));
+        EXPECT_TRUE(file.staged());
+        file.write("new");
+        ASSERT_TRUE(file.close());
+        ASSERT_TRUE(file.publish()) << file.error();
+    }
+    EXPECT_FALSE(fs::is_symlink(dir.file("chosen.csv")));
+    EXPECT_EQ(readFile(dir.file("chosen.csv")), "new");
+
+    fs::create_symlink("/dev/null", dir.file("named.csv"));
+    {
+        ResultWriter file;
+        ASSERT_TRUE(file.open(dir.file("named.csv"), true));
+        EXPECT_FALSE(file.staged());
+        file.write("gone");
+        EXPECT_TRUE(file.close());
+    }
+    EXPECT_TRUE(fs::is_symlink(dir.file("named.csv")));
+
+    // An unattached loop device: nothing is lost if a write reached it.
+    if (::mknod(dir.file("disk").c_str(), S_IFBLK | 0600, makedev(7, 250)) != 0) {
+        GTEST_SKIP() << "cannot make a block device node here";
+    }
+    fs::create_symlink(dir.file("disk"), dir.file("genes.tsv"));
+    for (const bool named : {true, false}) {
+        ResultWriter file;
+        const bool opened = file.open(dir.file("genes.tsv"), named);
+        EXPECT_EQ(opened, !named) << named;
+        if (named) {
+            EXPECT_EQ(file.error(), "is a block device: results are never written onto a disk");
+        } else {
+            EXPECT_TRUE(file.staged());
+        }
+    }
 }
 
 }  // namespace

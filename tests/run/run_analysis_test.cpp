@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <chrono>
+#include <functional>
+#include <utility>
 
 #include "cai/cai.h"
 #include "fake_host.h"
@@ -556,6 +559,53 @@ TEST(ReferenceFromQuery, AnnotationTakesTheRibosomalProteinsAndOptionallyTheElon
             EXPECT_EQ(readFile(dir.file("file" + suffix)), chosen) << suffix;
             EXPECT_EQ(readFile(dir.file("kept" + suffix)), chosen) << suffix;
         }
+    }
+}
+
+// The annotation reads a query file twice: once to choose the reference
+// set, once to score it. A file replaced or changed between the two reads
+// would give a reference from one file and scores from another: the run
+// fails instead, and writes nothing.
+TEST(ReferenceFromQuery, AQueryChangedBetweenItsTwoReadsFailsTheRun) {
+    // Changes the query at the first progress report of the first read.
+    class ChangingHost final : public RunHost {
+    public:
+        explicit ChangingHost(std::function<void()> change) : change_(std::move(change)) {}
+        void reportError(const std::string& message) override { errors.push_back(message); }
+        void reportProgress(const RunProgress& progress) override {
+            if (progress.stage == RunProgress::Stage::Reference && change_) std::exchange(change_, {})();
+        }
+        std::vector<std::string> errors;
+
+    private:
+        std::function<void()> change_;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& query, const ScratchDir& dir)> change;
+    };
+    const Case cases[] = {
+        {"replaced", [](const std::string& query, const ScratchDir& dir) {
+             fs::rename(writeFile(dir.file("other.fna"), readFile(kRibosomal)), query);
+         }},
+        {"changed in place", [](const std::string& query, const ScratchDir&) {
+             fs::last_write_time(query, fs::last_write_time(query) + std::chrono::hours(1));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const std::string query = writeFile(dir.file("query.fna.gz"), readFile(kGenome));
+        RunPlan plan = genomePlan(dir, "t", ReferenceSource::Annotation);
+        plan.query = fileInput(query);
+        ChangingHost host([&] { c.change(query, dir); });
+        const RunReport report = runAnalysis(plan, host);
+        EXPECT_FALSE(report.completed);
+        EXPECT_EQ(report.failure, RunFailure::InputFailed);
+        ASSERT_EQ(host.errors.size(), 1u);
+        EXPECT_EQ(host.errors[0], query + ": the file changed while it was read (it is read twice: once to choose the "
+                                          "reference set, once to score it); run again once it is complete");
+        EXPECT_EQ(filesIn(dir), std::vector<std::string>{"query.fna.gz"});
     }
 }
 

@@ -1,0 +1,30 @@
+#include "run/result_paths.h"
+
+#include <map>
+#include <sys/stat.h>
+#include <utility>
+
+namespace quorvane {
+
+std::string resultPathProblem(const std::vector<std::string>& paths) {
+    // A result's folder by device and inode, its name as it is: the file at
+    // the name itself is replaced, never followed, so only the folder is
+    // resolved.
+    std::map<std::pair<std::pair<dev_t, ino_t>, std::string>, const std::string*> seen;
+    for (const std::string& path : paths) {
+        const std::size_t slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        struct stat info {};
+        if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            return path + ": the folder " + folder + " does not exist";
+        }
+        const auto [at, added] = seen.emplace(std::pair{std::pair{info.st_dev, info.st_ino}, name}, &path);
+        if (!added) {
+            return *at->second + " and " + path + " are the same file: each result needs a name of its own";
+        }
+    }
+    return {};
+}
+
+}  // namespace quorvane

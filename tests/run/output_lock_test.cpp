@@ -1,0 +1,78 @@
+#include "run/output_lock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "support/test_files.h"
+
+namespace quorvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::filesIn;
+using testing::ScratchDir;
+
+// Two holders in one process stand for two runs: flock locks belong to the
+// open file, so they exclude each other as two processes would.
+TEST(OutputLocks, ASecondRunWaitsOrFailsAndTheLockFileGoesWithTheLock) {
+    ScratchDir dir;
+    const OutputName name{dir.prefix(), "t"};
+    auto first = std::make_unique<OutputLocks>();
+    std::string message;
+    ASSERT_EQ(first->acquire({name}, false, {}, message), OutputLocks::Outcome::Held) << message;
+    EXPECT_EQ(filesIn(dir), std::vector<std::string>{".t.lock"});
+
+    OutputLocks busy;
+    EXPECT_EQ(busy.acquire({name}, false, {}, message), OutputLocks::Outcome::Busy);
+    EXPECT_EQ(message, "another run is writing t in " + dir.path() + " (and --no-wait was given)");
+
+    // Waiting: told once, and held as soon as the first one lets go.
+    std::atomic<bool> told{false};
+    std::string waited;
+    std::thread second([&] {
+        OutputLocks locks;
+        std::string secondMessage;
+        const auto outcome = locks.acquire({name}, true, [&](const std::string& text) {
+            waited = text;
+            told = true;
+        }, secondMessage);
+        EXPECT_EQ(outcome, OutputLocks::Outcome::Held) << secondMessage;
+    });
+    while (!told) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    first.reset();
+    second.join();
+    EXPECT_EQ(waited, "waiting for another run writing t in " + dir.path());
+    EXPECT_TRUE(filesIn(dir).empty());
+}
+
+// A batch whose table has the same name as one of its genomes, or a folder
+// written two ways, locks the file once instead of waiting for itself.
+TEST(OutputLocks, TheSameNameTwiceIsLockedOnce) {
+    ScratchDir dir;
+    fs::create_directory(dir.file("sub"));
+    OutputLocks locks;
+    std::string message;
+    const std::vector<OutputName> names{{dir.prefix(), "t"}, {dir.prefix() + "sub/../", "t"}, {dir.prefix(), "t"},
+                                        {dir.prefix(), "u"}};
+    ASSERT_EQ(locks.acquire(names, false, {}, message), OutputLocks::Outcome::Held) << message;
+    locks.release();
+    EXPECT_EQ(filesIn(dir), std::vector<std::string>{"sub"});
+}
+
+TEST(OutputLocks, ALinkPlantedAtTheLockFileIsRefused) {
+    ScratchDir dir;
+    const std::string target = testing::writeFile(dir.file("target"), "keep");
+    fs::create_symlink(target, dir.file(".t.lock"));
+    OutputLocks locks;
+    std::string message;
+    EXPECT_EQ(locks.acquire({{dir.prefix(), "t"}}, true, {}, message), OutputLocks::Outcome::Failed);
+    EXPECT_NE(message.find(".t.lock"), std::string::npos) << message;
+    EXPECT_EQ(testing::readFile(target), "keep");
+}
+
+}  // namespace
+}  // namespace quorvane
