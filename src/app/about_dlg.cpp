@@ -27,7 +27,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     icon->setPixmap(applicationIcon().pixmap(kIconSide, kIconSide));
     icon->setGeometry(du.x(14), du.y(14), kIconSide, kIconSide);
 
-    auto* version = new QLabel(QStringLiteral("Quorvane, Version 1.0"), this);
+    auto* version = new QLabel(QStringLiteral("Quorvane, Version " QUORVANE_VERSION), this);
     version->setObjectName(QStringLiteral("aboutText"));
     version->setTextFormat(Qt::PlainText);
     const QRect textRect = du.rect(42, 14, 114, 8);

@@ -1,5 +1,7 @@
 #include "app/quorvane_dlg.h"
 
+#include "run/file_names.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -32,11 +34,11 @@ namespace quorvane {
 
 namespace {
 
-const QString kSequenceFilesFilter = QStringLiteral(
-    "Sequence files (*.fas *.fna *.fa *.fasta *.ffn *.frn *.fsa *.txt *.FAS *.FNA *.FA *.FASTA *.FFN *.FRN *.FSA *.TXT "
-    "*.fas.gz *.fna.gz *.fa.gz *.fasta.gz *.ffn.gz *.frn.gz *.fsa.gz *.txt.gz *.gz *.GZ)");
+const QString kSequenceFilesFilter =
+    QStringLiteral("Sequence files (") + QString::fromStdString(sequenceFilePatterns()) + QStringLiteral(")");
 // A reference set may also be a codon usage table as EMBOSS cusp writes it.
-const QString kCodonUsageTableFilter = QStringLiteral("Codon usage tables (*.cut *.CUT)");
+const QString kCodonUsageTableFilter =
+    QStringLiteral("Codon usage tables (") + QString::fromStdString(codonUsageTablePatterns()) + QStringLiteral(")");
 const QString kReferenceFilter = QStringLiteral("Reference File (*.fas)");
 const QString kQueryFilter = QStringLiteral("Sequence File (*.fas)");
 const QString kFnaFilter = QStringLiteral("(*.fna)");

@@ -21,9 +21,10 @@
 
 #include "cli/genome_batch_command.h"
 #include "cli/printable.h"
-#include "run/input_format.h"
+#include "run/file_names.h"
 #include "run/result_paths.h"
 #include "run/run_analysis.h"
+#include "run/genome_batch.h"
 #include "run/run_inputs.h"
 #include "stats/genetic_code.h"
 
@@ -109,6 +110,7 @@ struct Options {
     bool strict = false;
     bool quiet = false;
     bool noWait = false;
+    bool dryRun = false;
     int geneticCode = 1;
     std::string genes;
     bool noGenes = false;
@@ -119,18 +121,12 @@ struct Options {
     double iterativeFraction = ReferenceChoice{}.iterativeFraction;
 };
 
-// A codon usage table by its name: ".cut", as EMBOSS names cusp's output.
-bool codonUsageTableName(std::string path) {
-    if (path.size() > 3 && path.ends_with(".gz")) path.resize(path.size() - 3);
-    return path.size() > 4 && (path.ends_with(".cut") || path.ends_with(".CUT"));
-}
-
 // One side of the plan; returns an error message, or "" when the side is
 // usable. Whether the file opens is the run's to find out. The reference
 // side also takes a codon usage table.
 std::string planSide(const std::string& path, std::optional<SequenceFormat> format, const char* option,
                      InputSide side, InputPlan& plan) {
-    if (!format && side == InputSide::Reference && codonUsageTableName(path)) {
+    if (!format && side == InputSide::Reference && isCodonUsageTableName(path)) {
         plan.path = path;
         plan.label = path;
         plan.codonUsageTable = true;
@@ -155,28 +151,6 @@ std::string planSide(const std::string& path, std::optional<SequenceFormat> form
     return {};
 }
 
-bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-// An input that is also one of the files this run replaces would be read
-// while it is being replaced: refuse it, whether it is named or comes on
-// standard input.
-std::string inputReplacedByRun(const RunPlan& plan) {
-    for (const InputPlan* input : {&plan.reference, &plan.query}) {
-        struct stat inputInfo {};
-        const int status =
-            input->readsDescriptor() ? ::fstat(input->descriptor, &inputInfo) : ::stat(input->path.c_str(), &inputInfo);
-        if (status != 0 || !S_ISREG(inputInfo.st_mode)) continue;
-        for (const std::string& result : plan.filesToWrite()) {
-            struct stat resultInfo {};
-            if (::stat(result.c_str(), &resultInfo) == 0 && sameFile(inputInfo, resultInfo)) {
-                return input->label + ": is also a result file of this run (" + result +
-                       "); choose another output name or folder";
-            }
-        }
-    }
-    return {};
-}
-
 void addGenomeBatchOptions(CLI::App& app, Options& options) {
     app.add_option("--query-list", options.queryList,
                    "a batch of genomes: the files named in FILE, one a line (blank lines and lines starting with "
@@ -196,19 +170,15 @@ void addGenomeBatchOptions(CLI::App& app, Options& options) {
         ->option_text("FILE");
 }
 
-// Several genomes: each scored on its own, with the options of a single run.
-int runBatch(const Options& options, const RunPlan& plan, const std::string& outputFolder, CommandLineHost& host,
-             std::ostream& out, std::ostream& err) {
-    const auto usageError = [&err](const std::string& message) {
-        err << "quorvane: error: " << printable(message) << '\n';
-        return kExitUsage;
-    };
+// The plan of a batch of genomes: each scored on its own, with the options
+// of a single run. Returns a usage problem, or "".
+std::string buildBatchPlan(const Options& options, const RunPlan& plan, const std::string& outputFolder,
+                           GenomeBatchPlan& batch) {
     if (plan.reference.readsDescriptor()) {
-        return usageError("standard input cannot be the reference of several genomes; name the reference file");
+        return "standard input cannot be the reference of several genomes; name the reference file";
     }
-    if (!options.genes.empty()) return usageError("--genes names one gene table; several genomes write one each");
-    if (options.noGenes) return usageError("--no-genes: a batch of genomes writes the gene table of each genome");
-    GenomeBatchPlan batch;
+    if (!options.genes.empty()) return "--genes names one gene table; several genomes write one each";
+    if (options.noGenes) return "--no-genes: a batch of genomes writes the gene table of each genome";
     batch.shared = plan;
     batch.shared.query.format = options.queryFormat;
     batch.shared.writeScores = options.genomeFiles;
@@ -216,9 +186,7 @@ int runBatch(const Options& options, const RunPlan& plan, const std::string& out
     batch.shared.writeSummary = options.genomeFiles;
     batch.queries = options.queries;
     if (!options.queryList.empty()) {
-        if (std::string problem = readQueryList(options.queryList, batch.queries); !problem.empty()) {
-            return usageError(problem);
-        }
+        if (std::string problem = readQueryList(options.queryList, batch.queries); !problem.empty()) return problem;
     }
     batch.outputFolder = outputFolder;
     batch.genomeTable = options.genomeTable.empty() ? outputFolder + options.name + kGenomeTableSuffix
@@ -226,6 +194,10 @@ int runBatch(const Options& options, const RunPlan& plan, const std::string& out
     batch.genomeTableNamed = !options.genomeTable.empty();
     batch.waitForOtherRuns = !options.noWait;
     batch.threads = options.threads > 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+    return {};
+}
+
+int runBatch(const GenomeBatchPlan& batch, bool quiet, CommandLineHost& host, std::ostream& out, std::ostream& err) {
 #if defined(__GLIBC__)
     // Each genome allocates its buffers (a few MB) and frees them at its end;
     // glibc would give such blocks back to the system at once, and fault them
@@ -235,7 +207,7 @@ int runBatch(const Options& options, const RunPlan& plan, const std::string& out
     ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
     ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
 #endif
-    return runGenomeBatchCommand(batch, options.quiet, host, [&host] { host.clearProgress(); }, out, err);
+    return runGenomeBatchCommand(batch, quiet, host, [&host] { host.clearProgress(); }, out, err);
 }
 
 // How the reference set was chosen, for the summary line; nothing for a
@@ -259,14 +231,9 @@ std::string referenceClause(const RunPlan& plan, const RunReport& report) {
     return {};
 }
 
-}  // namespace
 
-int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool showProgress) {
-    CLI::App app{"Quorvane: codon usage bias of protein-coding genes. Derives codon statistics from a\n"
-                 "reference set of highly expressed genes and scores every gene of a query set with\n"
-                 "the Codon Adaptation Index (CAI) and the Relative Codon Adaptation index (RCA).",
-                 "quorvane"};
-    Options options;
+// The options, their help and their checks of a single value.
+void declareOptions(CLI::App& app, Options& options) {
     const std::map<std::string, SequenceFormat> formats{{"fasta", SequenceFormat::Fasta},
                                                         {"text", SequenceFormat::Text}};
     app.add_option("-r,--reference", options.reference,
@@ -330,71 +297,52 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case))
         ->option_text("fasta|text");
     app.add_flag("--quiet", options.quiet, "print no summary");
+    app.add_flag("--dry-run", options.dryRun,
+                 "read no sequence and write nothing: check the options and inputs as a run would (exit 2 for what "
+                 "it would refuse) and print, as a tab-separated table, each input, its kind, its stem and every "
+                 "file the run would write (see docs/many-genomes.md)");
     app.add_flag("--no-wait", options.noWait,
                  "another run writing the same output name in the same folder: fail at once (exit 1) instead of "
                  "waiting for it to finish");
     app.set_version_flag("--version", std::string("quorvane ") + QUORVANE_VERSION);
 
-    // "--" ends the options, and the program takes no arguments outside
-    // them: what follows is refused rather than read as more options.
-    for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) != "--") continue;
-        if (i + 1 < argc) {
-            err << "quorvane: error: " << printable(argv[i + 1])
-                << ": arguments after \"--\" are not taken (a file whose name begins with \"-\" is named as ./"
-                << printable(argv[i + 1]) << ")\n";
-            return kExitUsage;
-        }
-        --argc;  // a final "--" ends nothing
-    }
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::Success& success) {
-        return app.exit(success, out, err);
-    } catch (const CLI::ParseError& error) {
-        (void)app.exit(error, out, err);
-        return kExitUsage;
-    }
+}
 
-    const auto usageError = [&err](const std::string& message) {
-        err << "quorvane: error: " << printable(message) << '\n';
-        return kExitUsage;
-    };
+// What the options say together; a usage problem, or "".
+std::string checkOptions(const CLI::App& app, const Options& options, bool batch) {
     if (options.queries.empty() && options.queryList.empty()) {
-        return usageError("name the query set with -q (or the genomes with --query-list)");
+        return "name the query set with -q (or the genomes with --query-list)";
     }
-    const bool batch = options.queries.size() > 1 || !options.queryList.empty() || !options.genomeTable.empty();
     if (!batch && options.reference == "-" && options.queries.front() == "-") {
-        return usageError("standard input can feed only one side (--reference or --query)");
+        return "standard input can feed only one side (--reference or --query)";
     }
     const bool referenceGiven = app.count("--reference") > 0;
     if (referenceGiven == options.autoReference.has_value()) {
-        return usageError(referenceGiven ? "give the reference set either with -r or with --auto-reference, not both"
-                                         : "give the reference set with -r FILE, or take it from the query set "
-                                           "with --auto-reference annotation|iterative");
+        return referenceGiven ? "give the reference set either with -r or with --auto-reference, not both"
+                              : "give the reference set with -r FILE, or take it from the query set "
+                                "with --auto-reference annotation|iterative";
     }
     if (options.elongationFactors && options.autoReference != ReferenceSource::Annotation) {
-        return usageError("--elongation-factors goes with --auto-reference annotation");
+        return "--elongation-factors goes with --auto-reference annotation";
     }
     if (app.count("--iterative-fraction") > 0 && options.autoReference != ReferenceSource::Iterative) {
-        return usageError("--iterative-fraction goes with --auto-reference iterative");
+        return "--iterative-fraction goes with --auto-reference iterative";
     }
-    if (options.referenceFormat && !referenceGiven) {
-        return usageError("--reference-format goes with -r");
-    }
+    if (options.referenceFormat && !referenceGiven) return "--reference-format goes with -r";
+    return {};
+}
 
-    RunPlan plan;
-    std::string outputFolder;
+// The plan of a run from the options: everything but the query for a batch.
+// A usage problem, or "".
+std::string buildPlan(const Options& options, bool batch, RunPlan& plan, std::string& outputFolder) {
     if (options.outputDir.empty()) {
         const std::string here = currentDirectory();
-        if (here.empty()) {
-            return usageError("the current folder cannot be read (was it deleted?); name an output folder with -o");
-        }
+        if (here.empty()) return "the current folder cannot be read (was it deleted?); name an output folder with -o";
         outputFolder = defaultOutputFolder(here);
     } else {
         std::error_code error;
         if (!std::filesystem::is_directory(options.outputDir, error)) {
-            return usageError(options.outputDir + ": output folder does not exist");
+            return options.outputDir + ": output folder does not exist";
         }
         outputFolder = defaultOutputFolder(options.outputDir);
     }
@@ -408,49 +356,99 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     plan.programVersion = QUORVANE_VERSION;
     plan.waitForOtherRuns = !options.noWait;
     plan.writeGenes = !options.noGenes;
-    const bool genesToOutput = options.genes == "-";
-    if (genesToOutput) {
+    if (options.genes == "-") {
         plan.genesDescriptor = STDOUT_FILENO;
     } else if (!options.genes.empty()) {
         plan.files.genes = options.genes;
         plan.files.genesNamed = true;
     }
-
     if (options.autoReference) {
         plan.referenceChoice.source = *options.autoReference;
         plan.referenceChoice.elongationFactors = options.elongationFactors;
         plan.referenceChoice.iterativeFraction = options.iterativeFraction;
-    } else if (std::string problem =
-                   planSide(options.reference, options.referenceFormat, "--reference-format", InputSide::Reference,
-                            plan.reference);
+    } else if (std::string problem = planSide(options.reference, options.referenceFormat, "--reference-format",
+                                              InputSide::Reference, plan.reference);
                !problem.empty()) {
-        return usageError(problem);
+        return problem;
     }
-    if (batch) {
-        CommandLineHost host(err, showProgress);
-        return runBatch(options, plan, outputFolder, host, out, err);
-    }
+    if (batch) return {};
     if (std::string problem =
             planSide(options.queries.front(), options.queryFormat, "--query-format", InputSide::Query, plan.query);
         !problem.empty()) {
-        return usageError(problem);
+        return problem;
     }
-    if (const std::string clash = resultPathProblem(plan.filesToWrite()); !clash.empty()) return usageError(clash);
-    if (const std::string clash = inputReplacedByRun(plan); !clash.empty()) return usageError(clash);
+    if (std::string problem = resultPathProblem(plan.filesToWrite()); !problem.empty()) return problem;
+    return inputReplacedByResults({plan.reference, plan.query}, plan.filesToWrite());
+}
 
-    CommandLineHost host(err, showProgress);
-    const RunReport report = runAnalysis(plan, host);
-    host.clearProgress();
-    if (!report.completed) {
-        const bool refused =
-            report.failure == RunFailure::InputUnusable || report.failure == RunFailure::InputRefused;
-        return refused ? kExitUsage : kExitRunFailed;
+// --dry-run: the table of what a run would read and write, one row per file
+// written (an input that writes nothing has one row with an empty file).
+class DryRunTable {
+public:
+    explicit DryRunTable(std::ostream& out) : out_(out) { out_ << "role\tinput\tkind\tstem\tfile\n"; }
+
+    void reference(const RunPlan& plan) {
+        switch (plan.referenceChoice.source) {
+        case ReferenceSource::File:
+            row("reference", inputName(plan.reference), kindOf(plan.reference), "", "");
+            return;
+        case ReferenceSource::Annotation:
+            row("reference", "", "annotation", "", "");
+            return;
+        case ReferenceSource::Iterative:
+            row("reference", "", "iterative", "", "");
+            return;
+        }
     }
+    void run(const char* role, const RunPlan& plan) {
+        std::vector<std::string> files = plan.filesToWrite();
+        if (plan.writeGenes && plan.genesDescriptor >= 0) files.insert(files.begin(), "-");
+        if (files.empty()) files.emplace_back();
+        for (const std::string& file : files) {
+            row(role, inputName(plan.query), kindOf(plan.query), plan.files.name, file);
+        }
+    }
+    void genomeTable(const GenomeBatchPlan& batch, const std::string& name) {
+        row("genome_table", "", "", name, batch.genomeTable);
+    }
+
+private:
+    static std::string inputName(const InputPlan& input) { return input.readsDescriptor() ? "-" : input.path; }
+    static std::string kindOf(const InputPlan& input) {
+        if (input.codonUsageTable) return "codon_usage_table";
+        if (!input.format) return "by_content";
+        return *input.format == SequenceFormat::Text ? "text" : "fasta";
+    }
+    // Tabs, line breaks and backslashes in a path would break the table.
+    static std::string field(std::string_view text) {
+        std::string out;
+        for (const char c : text) {
+            switch (c) {
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\\': out += "\\\\"; break;
+            default: out += c;
+            }
+        }
+        return out;
+    }
+    void row(std::string_view role, std::string_view input, std::string_view kind, std::string_view stem,
+             std::string_view file) {
+        out_ << role << '\t' << field(input) << '\t' << kind << '\t' << field(stem) << '\t' << field(file) << '\n';
+    }
+
+    std::ostream& out_;
+};
+
+// A single run's summary: the genes scored, how the reference set was
+// chosen, and the files written (the gene table first).
+int printRunSummary(const Options& options, const RunPlan& plan, const RunReport& report, std::ostream& out,
+                    std::ostream& err) {
     for (const std::string& warning : report.warnings) err << "quorvane: warning: " << printable(warning) << '\n';
-    if (!options.quiet && !genesToOutput) {
+    if (!options.quiet && options.genes != "-") {
         out << "Scored " << report.recordsScored << (report.recordsScored == 1 ? " gene" : " genes")
             << referenceClause(plan, report) << ". Files written:\n";
-        // The gene table first: it is what most users open.
         for (const std::string& file : report.filesWritten) {
             if (file == plan.files.genes) out << "  " << printable(file) << '\n';
         }
@@ -465,6 +463,84 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         return kExitRunFailed;
     }
     return kExitSuccess;
+}
+
+// "--" ends the options, and the program takes no arguments outside them:
+// what follows is refused rather than read as more options. A final "--"
+// is dropped. A usage problem, or "".
+std::string argumentsAfterOptions(int& argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) != "--") continue;
+        if (i + 1 < argc) {
+            return std::string(argv[i + 1]) + ": arguments after \"--\" are not taken (a file whose name begins with "
+                   "\"-\" is named as ./" + argv[i + 1] + ")";
+        }
+        --argc;
+    }
+    return {};
+}
+
+}  // namespace
+
+int usageError(std::ostream& err, const std::string& message) {
+    err << "quorvane: error: " << printable(message) << '\n';
+    return kExitUsage;
+}
+
+int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool showProgress) {
+    CLI::App app{"Quorvane: codon usage bias of protein-coding genes. Derives codon statistics from a\n"
+                 "reference set of highly expressed genes and scores every gene of a query set with\n"
+                 "the Codon Adaptation Index (CAI) and the Relative Codon Adaptation index (RCA).",
+                 "quorvane"};
+    Options options;
+    declareOptions(app, options);
+    if (std::string problem = argumentsAfterOptions(argc, argv); !problem.empty()) return usageError(err, problem);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& success) {
+        return app.exit(success, out, err);
+    } catch (const CLI::ParseError& error) {
+        (void)app.exit(error, out, err);
+        return kExitUsage;
+    }
+
+    const bool batch = options.queries.size() > 1 || !options.queryList.empty() || !options.genomeTable.empty();
+    if (std::string problem = checkOptions(app, options, batch); !problem.empty()) return usageError(err, problem);
+    RunPlan plan;
+    std::string outputFolder;
+    if (std::string problem = buildPlan(options, batch, plan, outputFolder); !problem.empty()) {
+        return usageError(err, problem);
+    }
+
+    CommandLineHost host(err, showProgress);
+    if (batch) {
+        GenomeBatchPlan batchPlan;
+        if (std::string problem = buildBatchPlan(options, plan, outputFolder, batchPlan); !problem.empty()) {
+            return usageError(err, problem);
+        }
+        if (const int refused = refuseUnusableBatch(batchPlan, err); refused != kExitSuccess) return refused;
+        if (options.dryRun) {
+            DryRunTable table(out);
+            table.reference(batchPlan.shared);
+            for (const std::string& query : batchPlan.queries) table.run("genome", genomeRunPlan(batchPlan, query));
+            table.genomeTable(batchPlan, options.name);
+            return out.flush() ? kExitSuccess : kExitRunFailed;
+        }
+        return runBatch(batchPlan, options.quiet, host, out, err);
+    }
+    if (options.dryRun) {
+        DryRunTable table(out);
+        table.reference(plan);
+        table.run("query", plan);
+        return out.flush() ? kExitSuccess : kExitRunFailed;
+    }
+    const RunReport report = runAnalysis(plan, host);
+    host.clearProgress();
+    if (!report.completed) {
+        const bool refused = report.failure == RunFailure::InputUnusable || report.failure == RunFailure::InputRefused;
+        return refused ? kExitUsage : kExitRunFailed;
+    }
+    return printRunSummary(options, plan, report, out, err);
 }
 
 }  // namespace quorvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
 
 namespace quorvane {
 
@@ -12,6 +13,10 @@ inline constexpr int kExitUsage = 2;
 // exit status (0 success, 1 the run failed, 2 a usage error or an input that
 // cannot be used). The summary and help go to `out`, messages to `err`; a
 // progress line goes to standard error when `showProgress` is set.
+// Prints "quorvane: error: MESSAGE" (control bytes shown as \\xNN) and
+// returns the usage error status, 2.
+int usageError(std::ostream& err, const std::string& message);
+
 [[nodiscard]] int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                                  bool showProgress);
 

@@ -10,7 +10,7 @@
 
 #include "cli/command_line.h"
 #include "cli/printable.h"
-#include "run/input_format.h"
+#include "run/file_names.h"
 #include "run/result_paths.h"
 
 namespace quorvane {
@@ -37,46 +37,24 @@ std::string queryProblem(const std::string& path, bool formatGiven) {
     return {};
 }
 
-// An input that is also a file the batch writes would be read while it is
-// replaced.
-std::string inputReplacedByBatch(const GenomeBatchPlan& plan) {
-    std::set<std::pair<dev_t, ino_t>> results;
+// Every file the batch writes: the genome table, then each genome's.
+std::vector<std::string> batchResults(const GenomeBatchPlan& plan) {
     std::vector<std::string> paths{plan.genomeTable};
     for (const std::string& query : plan.queries) {
-        RunPlan run = plan.shared;
-        run.files = resultFilesFor(plan.outputFolder, genomeStem(query));
-        run.writeGenes = true;
-        run.genesDescriptor = -1;
-        for (std::string& path : run.filesToWrite()) paths.push_back(std::move(path));
+        for (std::string& path : genomeRunPlan(plan, query).filesToWrite()) paths.push_back(std::move(path));
     }
-    for (const std::string& path : paths) {
-        struct stat info {};
-        if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) results.emplace(info.st_dev, info.st_ino);
-    }
-    if (results.empty()) return {};
-    std::vector<std::string> inputs = plan.queries;
-    if (plan.shared.referenceChoice.source == ReferenceSource::File) inputs.push_back(plan.shared.reference.path);
-    for (const std::string& input : inputs) {
-        struct stat info {};
-        if (::stat(input.c_str(), &info) == 0 && results.count({info.st_dev, info.st_ino}) > 0) {
-            return input + ": is also a result file of this run; choose another output name or folder";
-        }
-    }
-    return {};
+    return paths;
 }
 
 // The genome table must not be one of the genomes' files (the genomes'
-// files differ from each other by their stems).
-std::string outputsCollide(const GenomeBatchPlan& plan) {
-    std::vector<std::string> paths{plan.genomeTable};
-    for (const std::string& query : plan.queries) {
-        RunPlan run = plan.shared;
-        run.files = resultFilesFor(plan.outputFolder, genomeStem(query));
-        run.writeGenes = true;
-        run.genesDescriptor = -1;
-        for (std::string& path : run.filesToWrite()) paths.push_back(std::move(path));
-    }
-    return resultPathProblem(paths);
+// files differ from each other by their stems), nor an input one of them.
+std::string batchOutputProblem(const GenomeBatchPlan& plan) {
+    const std::vector<std::string> results = batchResults(plan);
+    if (std::string problem = resultPathProblem(results); !problem.empty()) return problem;
+    std::vector<InputPlan> inputs;
+    for (const std::string& query : plan.queries) inputs.push_back(genomeRunPlan(plan, query).query);
+    if (plan.shared.referenceChoice.source == ReferenceSource::File) inputs.push_back(plan.shared.reference);
+    return inputReplacedByResults(inputs, results);
 }
 
 }  // namespace
@@ -113,13 +91,8 @@ std::string readQueryList(const std::string& listPath, std::vector<std::string>&
     return {};
 }
 
-int runGenomeBatchCommand(const GenomeBatchPlan& plan, bool quiet, RunHost& host,
-                          const std::function<void()>& beforePrinting, std::ostream& out, std::ostream& err) {
-    const auto usageError = [&err](const std::string& message) {
-        err << "quorvane: error: " << printable(message) << '\n';
-        return kExitUsage;
-    };
-    if (plan.queries.empty()) return usageError("the list of genomes names no file");
+int refuseUnusableBatch(const GenomeBatchPlan& plan, std::ostream& err) {
+    if (plan.queries.empty()) return usageError(err, "the list of genomes names no file");
     std::size_t problems = 0;
     for (const std::string& query : plan.queries) {
         const std::string problem = queryProblem(query, plan.shared.query.format.has_value());
@@ -129,10 +102,14 @@ int runGenomeBatchCommand(const GenomeBatchPlan& plan, bool quiet, RunHost& host
     }
     if (problems > 20) err << "quorvane: error: ... and " << problems - 20 << " more\n";
     if (problems > 0) return kExitUsage;
-    if (const std::string problem = sameStemProblem(plan.queries); !problem.empty()) return usageError(problem);
-    if (const std::string problem = outputsCollide(plan); !problem.empty()) return usageError(problem);
-    if (const std::string problem = inputReplacedByBatch(plan); !problem.empty()) return usageError(problem);
+    if (const std::string problem = sameStemProblem(plan.queries); !problem.empty()) return usageError(err, problem);
+    if (const std::string problem = batchOutputProblem(plan); !problem.empty()) return usageError(err, problem);
+    return kExitSuccess;
+}
 
+int runGenomeBatchCommand(const GenomeBatchPlan& plan, bool quiet, RunHost& host,
+                          const std::function<void()>& beforePrinting, std::ostream& out, std::ostream& err) {
+    if (const int refused = refuseUnusableBatch(plan, err); refused != kExitSuccess) return refused;
     const GenomeBatchReport report = runGenomeBatch(plan, host, [&](const GenomeOutcome& genome) {
         beforePrinting();
         for (const std::string& warning : genome.warnings) {

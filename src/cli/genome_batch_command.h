@@ -16,6 +16,10 @@ namespace quorvane {
 // message when the file cannot be read, "" otherwise.
 [[nodiscard]] std::string readQueryList(const std::string& listPath, std::vector<std::string>& queries);
 
+// Refuses, with exit status 2 and the messages on `err`, what a batch would
+// refuse before any work (see runGenomeBatchCommand); 0 when it is usable.
+[[nodiscard]] int refuseUnusableBatch(const GenomeBatchPlan& plan, std::ostream& err);
+
 // The command line's batch of genomes: refuses, before any work and with
 // exit status 2, a genome read from standard input, a path that is missing,
 // a folder or of an unknown kind, two genomes with the same file names, and

@@ -39,15 +39,6 @@ QString GeneTable::cell(int row, int column) const {
     return QString::fromUtf8(line.constData() + start, end - start);
 }
 
-std::string geneTableFileFor(const std::string& scoreFile) {
-    static const std::string scoreSuffix = "_Output.csv";
-    if (scoreFile.size() < scoreSuffix.size() ||
-        scoreFile.compare(scoreFile.size() - scoreSuffix.size(), scoreSuffix.size(), scoreSuffix) != 0) {
-        return {};
-    }
-    return scoreFile.substr(0, scoreFile.size() - scoreSuffix.size()) + "_Genes.tsv";
-}
-
 bool isNotANumberText(QStringView text) {
     const QStringView trimmed = text.trimmed();
     return trimmed.isEmpty() || trimmed.compare(u"NA", Qt::CaseInsensitive) == 0 ||

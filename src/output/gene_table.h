@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "run/file_names.h"  // geneTableFileFor
+
 namespace quorvane {
 
 // The gene table of a run, NAME_Genes.tsv beside NAME_Output.csv, read back
@@ -38,9 +40,6 @@ private:
     std::vector<QByteArray> lines_;
 };
 
-// The gene table written beside a score file: "..._Output.csv" becomes
-// "..._Genes.tsv"; empty when `scoreFile` does not end with "_Output.csv".
-[[nodiscard]] std::string geneTableFileFor(const std::string& scoreFile);
 
 // A text cell that stands for no number: "NA", "nan", "-nan" (any case) or nothing.
 [[nodiscard]] bool isNotANumberText(QStringView text);

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "model/stop_signals.h"
-#include "run/input_format.h"
+#include "run/file_names.h"
 #include "run/output_lock.h"
 #include "run/result_files.h"
 #include "run/result_writer.h"
@@ -174,13 +174,9 @@ bool Batch::lockOutput() {
     };
     names.push_back(outputNameOf(plan_.genomeTable, kGenomeTableSuffix));
     addFile(plan_.genomeTable);
-    RunPlan run = plan_.shared;
-    run.writeGenes = true;
-    run.genesDescriptor = -1;
     for (const std::string& query : plan_.queries) {
-        const std::string stem = genomeStem(query);
-        names.push_back({plan_.outputFolder, stem});
-        run.files = resultFilesFor(plan_.outputFolder, stem);
+        const RunPlan run = genomeRunPlan(plan_, query);
+        names.push_back({run.files.folder, run.files.name});
         for (const std::string& path : run.filesToWrite()) addFile(path);
     }
     std::string message;
@@ -207,14 +203,7 @@ Batch::Finished Batch::runGenome(std::size_t index) {
     done.outcome.index = index;
     row.file = path;
     try {
-        RunPlan run = plan_.shared;
-        run.query.path = path;
-        run.query.label = path;
-        run.query.descriptor = -1;
-        if (!plan_.shared.query.format) run.query.format = formatForFileName(path);
-        run.files = resultFilesFor(plan_.outputFolder, genomeStem(path));
-        run.writeGenes = true;
-        run.genesDescriptor = -1;
+        RunPlan run = genomeRunPlan(plan_, path);
         run.threads = scoringThreads_;
         GenomeFigures figures;
         run.onGeneScored = [&figures](const ScoredGene& gene) { figures.add(gene); };
@@ -357,13 +346,16 @@ GenomeBatchReport Batch::execute() {
 
 }  // namespace
 
-std::string genomeStem(std::string_view path) {
-    std::string_view name = path;
-    if (const auto slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
-    if (name.ends_with(".gz") || name.ends_with(".GZ")) name.remove_suffix(3);
-    const auto dot = name.rfind('.');
-    if (dot != std::string_view::npos && formatForFileName(std::string(name))) name = name.substr(0, dot);
-    return std::string(name);
+RunPlan genomeRunPlan(const GenomeBatchPlan& plan, const std::string& query) {
+    RunPlan run = plan.shared;
+    run.query.path = query;
+    run.query.label = query;
+    run.query.descriptor = -1;
+    if (!plan.shared.query.format) run.query.format = formatForFileName(query);
+    run.files = resultFilesFor(plan.outputFolder, genomeStem(query));
+    run.writeGenes = true;
+    run.genesDescriptor = -1;
+    return run;
 }
 
 std::string sameStemProblem(const std::vector<std::string>& queries) {

@@ -33,10 +33,10 @@ struct GenomeBatchPlan {
     bool waitForOtherRuns = true;      // another run writing the same names: wait for it, or fail at once
 };
 
-// The name a genome's files take: the file name without its folder, a final
-// ".gz" (or ".GZ") and then a sequence file extension that the command line
-// recognises (".fna", ".fasta", ".txt", ...). "dir/a.fna.gz" gives "a".
-[[nodiscard]] std::string genomeStem(std::string_view path);
+// The run of one genome of the batch: the shared plan with the genome as its
+// query (read by its name's reader unless the batch names one) and its files
+// named after its stem, the gene table always to a file.
+[[nodiscard]] RunPlan genomeRunPlan(const GenomeBatchPlan& plan, const std::string& query);
 
 // The message for genomes whose files would take the same names ("" when
 // every stem is different): the first stem given twice and both paths.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "run/file_names.h"
+
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -10,7 +12,6 @@
 
 namespace quorvane {
 
-inline constexpr const char* kGenomeTableSuffix = "_Genomes.tsv";
 
 // The genome table (NAME_Genomes.tsv): one tab-separated row per genome of a
 // batch, in the order the genomes were given, under one header line; lines

@@ -27,4 +27,23 @@ std::string resultPathProblem(const std::vector<std::string>& paths) {
     return {};
 }
 
+std::string inputReplacedByResults(const std::vector<InputPlan>& inputs, const std::vector<std::string>& results) {
+    std::map<std::pair<dev_t, ino_t>, const std::string*> written;
+    for (const std::string& result : results) {
+        struct stat info {};
+        if (::stat(result.c_str(), &info) == 0 && S_ISREG(info.st_mode)) written.emplace(std::pair{info.st_dev, info.st_ino}, &result);
+    }
+    if (written.empty()) return {};
+    for (const InputPlan& input : inputs) {
+        struct stat info {};
+        const int status = input.readsDescriptor() ? ::fstat(input.descriptor, &info) : ::stat(input.path.c_str(), &info);
+        if (status != 0 || !S_ISREG(info.st_mode)) continue;
+        if (const auto at = written.find({info.st_dev, info.st_ino}); at != written.end()) {
+            return (input.label.empty() ? input.path : input.label) + ": is also a result file of this run (" +
+                   *at->second + "); choose another output name or folder";
+        }
+    }
+    return {};
+}
+
 }  // namespace quorvane

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "run/run_plan.h"
+
 namespace quorvane {
 
 // Result paths checked against each other before a run: two that name the
@@ -11,5 +13,12 @@ namespace quorvane {
 // replace the other. Returns the problem ("" when there is none): a folder
 // that does not exist, or the two paths that collide.
 [[nodiscard]] std::string resultPathProblem(const std::vector<std::string>& paths);
+
+// An input that is also one of the files a run replaces would be read while
+// it is being replaced: the problem ("" when there is none), for the first
+// input (a named file or an open descriptor, standard input say) that is the
+// same file as one of `results`.
+[[nodiscard]] std::string inputReplacedByResults(const std::vector<InputPlan>& inputs,
+                                                 const std::vector<std::string>& results);
 
 }  // namespace quorvane

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "run/input_format.h"
+#include "run/file_names.h"
 #include "run/pasted_text.h"
 #include "run/temporary_files.h"
 
@@ -33,7 +33,7 @@ SideFields fieldsOf(RunInputs& inputs, InputSide side) {
 bool resolveSide(RunInputs& inputs, InputSide side, ResolvedInputs& resolved, InputPlan& plan, RunHost& host) {
     const SideFields fields = fieldsOf(inputs, side);
     if (!fields.file.empty() && side == InputSide::Reference &&
-        (fields.extension == "cut" || fields.extension == "CUT")) {
+        isCodonUsageTableExtension(fields.extension)) {
         // A codon usage table as EMBOSS cusp names it.
         plan.path = fields.file;
         plan.label = fields.file;

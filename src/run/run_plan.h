@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/sequence_reader.h"
+#include "run/file_names.h"
 #include "run/scored_gene.h"
 
 namespace quorvane {
@@ -44,12 +45,6 @@ struct ResultFiles {
     bool genesNamed = false;
 };
 
-inline constexpr const char* kCodonTableSuffix = "_CodonFreq.csv";
-inline constexpr const char* kBaseTableSuffix = "_BaseFreq.csv";
-inline constexpr const char* kScoreSuffix = "_Output.csv";
-inline constexpr const char* kVerboseSuffix = "_VerboseOutput.csv";
-inline constexpr const char* kGenesSuffix = "_Genes.tsv";
-inline constexpr const char* kSummarySuffix = "_Summary.json";
 
 [[nodiscard]] ResultFiles resultFilesFor(const std::string& outputFolder, const std::string& outputName);
 

@@ -283,7 +283,7 @@ private slots:
             QCOMPARE(about.parentWidget(), &dialog);
             const auto* text = about.findChild<QLabel*>(QStringLiteral("aboutText"));
             QVERIFY(text != nullptr);
-            QCOMPARE(text->text(), QStringLiteral("Quorvane, Version 1.0"));
+            QCOMPARE(text->text(), QStringLiteral("Quorvane, Version " QUORVANE_VERSION));
             QVERIFY(!about.findChild<QLabel*>(QStringLiteral("aboutIcon"))->pixmap().isNull());
             auto* ok = about.findChild<QPushButton*>(QStringLiteral("aboutOk"));
             QVERIFY(ok->isDefault());

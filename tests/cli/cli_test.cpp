@@ -656,5 +656,62 @@ TEST(CommandLine, CodonUsageTableAsTheReference) {
     if (cusp.empty()) GTEST_SKIP() << "cusp (EMBOSS) is not installed: the checked-in table alone was used";
 }
 
+// --dry-run reads no sequence (a query that is a pipe nobody writes to
+// would block a run) and writes nothing; it prints the table of what a run
+// would read and write, and refuses what a run would refuse.
+TEST(CommandLine, DryRunPlansWithoutReadingOrWriting) {
+    ScratchDir dir;
+    fs::create_directory(dir.file("out"));
+    ASSERT_EQ(::mkfifo(dir.file("pipe.fna").c_str(), 0600), 0);
+    const std::string genome = writeFile(dir.file("g1.fasta.gz"), "not read");
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> rows;  // after the header
+    };
+    const std::string out = dir.file("out") + "/";
+    const Case cases[] = {
+        {{"-r", kReference, "-q", dir.file("pipe.fna"), "-n", "t", "--no-matrices"},
+         {"reference\t" + kReference + "\tfasta\t\t",
+          "query\t" + dir.file("pipe.fna") + "\tfasta\tt\t" + out + "t_Output.csv",
+          "query\t" + dir.file("pipe.fna") + "\tfasta\tt\t" + out + "t_Genes.tsv",
+          "query\t" + dir.file("pipe.fna") + "\tfasta\tt\t" + out + "t_Summary.json"}},
+        {{"--auto-reference", "iterative", "-q", "-", "--genes", "-", "--no-matrices", "-n", "t"},
+         {"reference\t\titerative\t\t", "query\t-\tby_content\tt\t-",
+          "query\t-\tby_content\tt\t" + out + "t_Output.csv", "query\t-\tby_content\tt\t" + out + "t_Summary.json"}},
+        {{"-r", kReference, "-q", dir.file("pipe.fna"), "-q", genome, "-n", "all"},
+         {"reference\t" + kReference + "\tfasta\t\t",
+          "genome\t" + dir.file("pipe.fna") + "\tfasta\tpipe\t" + out + "pipe_Genes.tsv",
+          "genome\t" + genome + "\tfasta\tg1\t" + out + "g1_Genes.tsv",
+          "genome_table\t\t\tall\t" + out + "all_Genomes.tsv"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-o", dir.file("out"), "--dry-run"});
+        const ProcessResult run = quorvane(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        std::vector<std::string> expected{"role\tinput\tkind\tstem\tfile"};
+        expected.insert(expected.end(), c.rows.begin(), c.rows.end());
+        EXPECT_EQ(linesOf(run.out), expected) << run.out;
+    }
+    EXPECT_TRUE(fs::is_empty(dir.file("out")));
+
+    // What a run refuses, the plan refuses: two genomes with one stem, a
+    // missing genome, result names that collide.
+    const std::pair<std::vector<std::string>, std::string> refused[] = {
+        {{"-q", genome, "-q", writeFile(dir.file("g1.fna"), "")}, "both genomes would write the files named \"g1_...\""},
+        {{"-q", genome, "-q", dir.file("missing.fna")}, "missing.fna: No such file or directory"},
+        {{"-q", kQuery, "--genes", out + "t_Output.csv", "-n", "t"}, "are the same file"},
+    };
+    for (const auto& [extra, message] : refused) {
+        std::vector<std::string> args{"-r", kReference, "-o", dir.file("out"), "--dry-run"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const ProcessResult run = quorvane(args);
+        EXPECT_EQ(run.status, 2) << message;
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+    }
+}
+
 }  // namespace
 }  // namespace quorvane

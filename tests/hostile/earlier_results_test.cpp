@@ -60,24 +60,25 @@ TEST(EarlierResults, ARunStoppedByASignalLeavesEarlierOrCompleteFiles) {
     fs::create_directory(folder);
     const auto earlier = plantEarlierRun(folder);
 
-    // How long an undisturbed run takes here, to spread the signals over it.
-    const auto started = std::chrono::steady_clock::now();
-    const Outcome timing =
-        runQuorvane({"-r", kReference, "-q", baseline.query, "-o", dir.path(), "-n", "timing", "--verbose"});
-    ASSERT_EQ(timing.status, 0) << timing.err;
-    const auto runTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
-
+    // Each signal comes once a result file chosen at random has its
+    // temporary file (each appears at its own stage of the run), and a
+    // little after: points of the run itself, not of the clock, so that a
+    // loaded machine moves them no more than an idle one.
     std::mt19937 random(20261217);
-    std::uniform_int_distribution<long long> moment(0, runTime.count());
+    std::uniform_int_distribution<std::size_t> file(0, kResultSuffixes.size() - 1);
+    std::uniform_int_distribution<int> after(0, 2000);
     const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGKILL};
     int stopped = 0;
     for (const int number : signals) {
         for (int attempt = 0; attempt < 5; ++attempt) {
-            const long long delay = moment(random);
-            SCOPED_TRACE(std::string(::strsignal(number)) + " after " + std::to_string(delay) + " us");
+            const std::string begun = "t" + kResultSuffixes[file(random)];
+            const int delay = after(random);
+            SCOPED_TRACE(std::string(::strsignal(number)) + " " + std::to_string(delay) + " us after " + begun +
+                         " was begun");
             Launch launch;
             launch.args = {"-r", kReference, "-q", baseline.query, "-o", folder, "-n", "t", "--verbose", "--quiet"};
             Child child(launch);
+            waitForTemporaryFile(folder, begun, child);
             std::this_thread::sleep_for(std::chrono::microseconds(delay));
             child.signal(number);
             const Outcome run = child.finish();

@@ -1,4 +1,4 @@
-#include "run/input_format.h"
+#include "run/file_names.h"
 
 #include <gtest/gtest.h>
 

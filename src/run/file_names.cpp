@@ -1,0 +1,97 @@
+#include "run/file_names.h"
+
+#include <cctype>
+
+namespace quorvane {
+
+namespace {
+
+std::string upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+template <std::size_t N>
+bool listed(const std::array<std::string_view, N>& extensions, std::string_view extension) {
+    for (const std::string_view known : extensions) {
+        if (extension == known || extension == upper(known)) return true;
+    }
+    return false;
+}
+
+// The name without its folder and a final ".gz".
+std::string_view baseName(std::string_view path) {
+    if (const auto slash = path.rfind('/'); slash != std::string_view::npos) path.remove_prefix(slash + 1);
+    if (path.ends_with(".gz") || path.ends_with(".GZ")) path.remove_suffix(3);
+    return path;
+}
+
+}  // namespace
+
+std::optional<SequenceFormat> formatForFileName(const std::string& path) {
+    const std::string_view name = baseName(path);
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos) return std::nullopt;
+    const std::string_view extension = name.substr(dot + 1);
+    if (listed(kFastaExtensions, extension)) return SequenceFormat::Fasta;
+    if (listed(kTextExtensions, extension)) return SequenceFormat::Text;
+    return std::nullopt;
+}
+
+std::string acceptedExtensions() {
+    std::string text = "FASTA:";
+    for (const std::string_view extension : kFastaExtensions) text.append(" .").append(extension);
+    text += " (or upper case); plain text:";
+    for (const std::string_view extension : kTextExtensions) text.append(" .").append(extension).append(" .").append(upper(extension));
+    text += "; each optionally followed by .gz";
+    return text;
+}
+
+std::string sequenceFilePatterns() {
+    std::string patterns;
+    const auto add = [&](std::string_view extension, std::string_view after) {
+        if (!patterns.empty()) patterns += ' ';
+        patterns.append("*.").append(extension).append(after);
+    };
+    for (const bool upperCase : {false, true}) {
+        for (const std::string_view extension : kFastaExtensions) add(upperCase ? upper(extension) : extension, "");
+        for (const std::string_view extension : kTextExtensions) add(upperCase ? upper(extension) : extension, "");
+    }
+    for (const std::string_view extension : kFastaExtensions) add(extension, ".gz");
+    for (const std::string_view extension : kTextExtensions) add(extension, ".gz");
+    patterns += " *.gz *.GZ";
+    return patterns;
+}
+
+bool isCodonUsageTableName(std::string_view path) {
+    if (path.size() > 3 && path.ends_with(".gz")) path.remove_suffix(3);
+    std::string dotted = ".";
+    dotted.append(kCodonUsageTableExtension);
+    return path.size() > dotted.size() && (path.ends_with(dotted) || path.ends_with(upper(dotted)));
+}
+
+bool isCodonUsageTableExtension(std::string_view extension) {
+    return extension == kCodonUsageTableExtension || extension == upper(kCodonUsageTableExtension);
+}
+
+std::string codonUsageTablePatterns() {
+    std::string patterns = "*.";
+    patterns.append(kCodonUsageTableExtension).append(" *.").append(upper(kCodonUsageTableExtension));
+    return patterns;
+}
+
+std::string genomeStem(std::string_view path) {
+    std::string_view name = baseName(path);
+    const auto dot = name.rfind('.');
+    if (dot != std::string_view::npos && formatForFileName(std::string(name))) name = name.substr(0, dot);
+    return std::string(name);
+}
+
+std::string geneTableFileFor(const std::string& scoreFile) {
+    const std::string_view suffix = kScoreSuffix;
+    if (!std::string_view(scoreFile).ends_with(suffix)) return {};
+    return scoreFile.substr(0, scoreFile.size() - suffix.size()) + kGenesSuffix;
+}
+
+}  // namespace quorvane
