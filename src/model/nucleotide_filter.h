@@ -42,6 +42,16 @@ struct NucleotideFilter {
     // The same over several lines at once: their line feeds (and any other
     // white space) are dropped too, and the bytes dropped that are not white
     // space are counted. `out` must have room for n bytes.
+    //
+    // What it computes: byte by byte, in order, each byte that passes is
+    // written to `out` as its upper-case letter (`map`), and each byte
+    // dropped that is not white space is counted (`droppedLetter`), as
+    // filterBytes does.
+    //
+    // How: 16 bytes at a time where SSE2 is there. A block of nothing but
+    // upper-case A, C, G and T passes as it is, so it is copied whole; a
+    // block of those letters and one line feed is copied less the line feed;
+    // any other block, and the last bytes, go byte by byte.
     Filtered applyLines(const char* in, std::size_t n, char* out) const {
         char* const start = out;
         std::size_t dropped = 0;

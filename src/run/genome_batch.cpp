@@ -30,6 +30,11 @@ class GenomeHost final : public RunHost {
 public:
     GenomeHost(RunHost& host, std::mutex& lock) : host_(host), lock_(lock) {}
 
+    // The figures of the genome's genes, for its row.
+    GenomeFigures figures;
+    [[nodiscard]] bool observesGenes() const override { return true; }
+    void geneScored(const ScoredGene& gene) override { figures.add(gene); }
+
     void reportError(const std::string& message) override { held_.push_back({message, {}, {}, false}); }
     void reportFileError(const std::string& message, const std::string& path, const std::string& reason) override {
         held_.push_back({message, path, reason, true});
@@ -67,9 +72,14 @@ private:
     std::vector<Held> held_;
 };
 
-class SilentHost final : public RunHost {
+// Hears only the CAI of every gene.
+class CaiHost final : public RunHost {
 public:
     void reportError(const std::string& /*message*/) override {}
+    [[nodiscard]] bool observesGenes() const override { return true; }
+    void geneScored(const ScoredGene& gene) override { cai.push_back(gene.scores.cai); }
+
+    std::vector<double> cai;
 };
 
 std::string referenceName(const RunPlan& shared) {
@@ -94,12 +104,10 @@ std::vector<double> referenceFileCai(const RunPlan& shared) {
     plan.threads = 1;
     plan.genesDescriptor = -1;
     plan.strict = false;
-    std::vector<double> cai;
-    plan.onGeneScored = [&cai](const ScoredGene& gene) { cai.push_back(gene.scores.cai); };
-    SilentHost silent;
-    const RunReport report = runAnalysis(plan, silent);
-    if (!report.completed) cai.clear();
-    return cai;
+    CaiHost host;
+    const RunReport report = runAnalysis(plan, host);
+    if (!report.completed) host.cai.clear();
+    return std::move(host.cai);
 }
 
 class Batch {
@@ -205,9 +213,8 @@ Batch::Finished Batch::runGenome(std::size_t index) {
     try {
         RunPlan run = genomeRunPlan(plan_, path);
         run.threads = scoringThreads_;
-        GenomeFigures figures;
-        run.onGeneScored = [&figures](const ScoredGene& gene) { figures.add(gene); };
         RunReport report = runAnalysis(run, *done.messages, &done.files);
+        GenomeFigures& figures = done.messages->figures;
         if (report.completed) {
             row.status = "ok";
             row.referenceGenes = report.referenceGenes.size();

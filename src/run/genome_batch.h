@@ -21,7 +21,7 @@ struct GenomeBatchPlan {
     // reference), the options, and which files each genome writes besides
     // its gene table (writeScores, writeMatrices, writeVerbose, writeSummary).
     // Its query.format, when set, reads every genome; query, files,
-    // writeGenes, genesDescriptor and onGeneScored are the batch's to set.
+    // writeGenes and genesDescriptor are the batch's to set.
     // A reference file is read by every genome's run: it must be a file, not
     // a descriptor.
     RunPlan shared;

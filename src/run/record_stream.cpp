@@ -12,12 +12,6 @@ namespace quorvane {
 
 namespace {
 
-// Letters of all batches in flight together, and the most of one batch.
-constexpr std::size_t kLettersInFlight = 16u << 20;
-constexpr std::size_t kBatchLetters = 1u << 20;
-constexpr std::size_t kSmallestBatchLetters = 64u << 10;
-constexpr std::size_t kBatchRecords = 8192;
-
 // The batches of one stream and where each stands. A batch goes from Free to
 // Filling and Read (by the reading thread, numbered in file order), to
 // Working and Done (by a worker; straight to Done without a work stage), and
@@ -165,67 +159,122 @@ private:
     std::exception_ptr workFailure_;
 };
 
-StreamOutcome runStream(SequenceInput& input, RunProgress::Stage stage, RunHost& host, std::size_t workers,
-                        const std::function<void(const RecordBatch&)>* work,
-                        const std::function<bool(const RecordBatch&)>& consume, RecordParts parts) {
-    const std::size_t slots = streamSlotCount(workers);
-    const std::size_t batchLetters = std::clamp(kLettersInFlight / slots, kSmallestBatchLetters, kBatchLetters);
+// Where a stream's batches come from: filled one at a time, in file order,
+// on the reading thread.
+class BatchSource {
+public:
+    virtual ~BatchSource() = default;
+    // Fills `batch` (its slot kept) with the next records; false once the
+    // source has ended (the batch may still hold the last records).
+    virtual bool fill(RecordBatch& batch) = 0;
+    [[nodiscard]] virtual bool failed() const = 0;
+    [[nodiscard]] virtual std::uint64_t bytesTotal() const = 0;
+};
+
+// The records of an input, read as they come.
+class InputSource final : public BatchSource {
+public:
+    InputSource(SequenceInput& input, RecordParts parts, std::size_t batchLetters, std::size_t batchRecords)
+        : input_(input), parts_(parts), batchLetters_(batchLetters), batchRecords_(batchRecords) {}
+
+    bool fill(RecordBatch& batch) override {
+        // Room for a full batch at once, so that its letters are not copied
+        // again and again as it grows (for every input of a batch of genomes).
+        batch.letters.reserve(batchLetters_ + batchLetters_ / 4);
+        batch.letters.assign(carry_);
+        batch.ends.clear();
+        batch.names.clear();
+        batch.nameEnds.clear();
+        batch.dropped.clear();
+        batch.firstRecord = records_;
+        batch.firstContinues = continuing_;
+        batch.lastContinues = false;
+        bool more = true;
+        while (batch.letters.size() < batchLetters_ && batch.ends.size() < batchRecords_) {
+            const std::size_t recordBegin = continuing_ ? 0 : batch.letters.size();
+            const ReadStatus status = input_.next(
+                name_, batch.letters,
+                parts_ == RecordParts::Allowed ? batchLetters_ - batch.letters.size() : kWholeRecords);
+            if (status != ReadStatus::Record && status != ReadStatus::Part) {
+                failed_ = status == ReadStatus::Error;
+                more = false;
+                break;
+            }
+            continuing_ = status == ReadStatus::Part;
+            carry_.clear();
+            if (continuing_) {
+                // The part ends at a whole codon; the rest opens the next.
+                const std::size_t cut = (batch.letters.size() - recordBegin) % 3;
+                carry_.assign(batch.letters, batch.letters.size() - cut, cut);
+                batch.letters.resize(batch.letters.size() - cut);
+            }
+            batch.ends.push_back(batch.letters.size());
+            batch.names += name_;
+            batch.nameEnds.push_back(batch.names.size());
+            batch.dropped.push_back(input_.dropped());
+            if (continuing_) {
+                batch.lastContinues = true;
+                break;
+            }
+        }
+        records_ += batch.recordsEnded();
+        batch.bytesRead = input_.source().bytesConsumed();
+        return more;
+    }
+    [[nodiscard]] bool failed() const override { return failed_; }
+    [[nodiscard]] std::uint64_t bytesTotal() const override { return input_.source().fileSize(); }
+
+private:
+    SequenceInput& input_;
+    RecordParts parts_;
+    std::size_t batchLetters_;
+    std::size_t batchRecords_;
+    std::string name_;
+    std::uint64_t records_ = 0;
+    bool continuing_ = false;  // the last batch ended inside a record
+    std::string carry_;        // its letters after the last whole codon
+    bool failed_ = false;
+};
+
+// Batches read before and kept in memory, handed on (and let go) one by one.
+class KeptSource final : public BatchSource {
+public:
+    KeptSource(std::vector<RecordBatch>& batches, std::uint64_t bytesTotal)
+        : batches_(batches), bytesTotal_(bytesTotal) {}
+
+    bool fill(RecordBatch& batch) override {
+        const std::size_t slot = batch.slot;
+        if (next_ == batches_.size()) {
+            batch = RecordBatch();
+        } else {
+            batch = std::move(batches_[next_++]);
+        }
+        batch.slot = slot;
+        return next_ < batches_.size();
+    }
+    [[nodiscard]] bool failed() const override { return false; }
+    [[nodiscard]] std::uint64_t bytesTotal() const override { return bytesTotal_; }
+
+private:
+    std::vector<RecordBatch>& batches_;
+    std::uint64_t bytesTotal_;
+    std::size_t next_ = 0;
+};
+
+StreamOutcome runStream(BatchSource& source, std::size_t slots, RunProgress::Stage stage, RunHost& host,
+                        std::size_t workers, const std::function<void(const RecordBatch&)>* work,
+                        const std::function<bool(const RecordBatch&)>& consume) {
     BatchExchange exchange(slots, work != nullptr);
 
-    bool readFailed = false;
     std::exception_ptr readerFailure;
     std::thread reader([&] {
         leaveStopSignalsToOtherThreads();
         try {
-            std::string name;
-            std::uint64_t records = 0;
-            bool continuing = false;  // the last batch ended inside a record
-            std::string carry;        // its letters after the last whole codon
             bool more = true;
             while (more) {
                 RecordBatch* batch = exchange.takeFree();
                 if (batch == nullptr) break;
-                // Room for a full batch at once, so that its letters are not
-                // copied again and again as it grows (for every input of a
-                // batch of genomes).
-                batch->letters.reserve(batchLetters + batchLetters / 4);
-                batch->letters.assign(carry);
-                batch->ends.clear();
-                batch->names.clear();
-                batch->nameEnds.clear();
-                batch->dropped.clear();
-                batch->firstRecord = records;
-                batch->firstContinues = continuing;
-                batch->lastContinues = false;
-                while (batch->letters.size() < batchLetters && batch->ends.size() < kBatchRecords) {
-                    const std::size_t recordBegin = continuing ? 0 : batch->letters.size();
-                    const ReadStatus status = input.next(
-                        name, batch->letters,
-                        parts == RecordParts::Allowed ? batchLetters - batch->letters.size() : kWholeRecords);
-                    if (status != ReadStatus::Record && status != ReadStatus::Part) {
-                        readFailed = status == ReadStatus::Error;
-                        more = false;
-                        break;
-                    }
-                    continuing = status == ReadStatus::Part;
-                    carry.clear();
-                    if (continuing) {
-                        // The part ends at a whole codon; the rest opens the next.
-                        const std::size_t cut = (batch->letters.size() - recordBegin) % 3;
-                        carry.assign(batch->letters, batch->letters.size() - cut, cut);
-                        batch->letters.resize(batch->letters.size() - cut);
-                    }
-                    batch->ends.push_back(batch->letters.size());
-                    batch->names += name;
-                    batch->nameEnds.push_back(batch->names.size());
-                    batch->dropped.push_back(input.dropped());
-                    if (continuing) {
-                        batch->lastContinues = true;
-                        break;
-                    }
-                }
-                records += batch->recordsEnded();
-                batch->bytesRead = input.source().bytesConsumed();
+                more = source.fill(*batch);
                 if (batch->ends.empty()) {
                     exchange.giveBack(*batch);
                 } else {
@@ -270,7 +319,7 @@ StreamOutcome runStream(SequenceInput& input, RunProgress::Stage stage, RunHost&
 
     RunProgress progress;
     progress.stage = stage;
-    progress.bytesTotal = input.source().fileSize();
+    progress.bytesTotal = source.bytesTotal();
     bool stopped = false;
     std::exception_ptr consumerFailure;
     while (RecordBatch* batch = exchange.takeNext()) {
@@ -294,22 +343,48 @@ StreamOutcome runStream(SequenceInput& input, RunProgress::Stage stage, RunHost&
     if (std::exception_ptr failure = exchange.workFailure()) std::rethrow_exception(failure);
     if (readerFailure) std::rethrow_exception(readerFailure);
     if (stopped) return StreamOutcome::Stopped;
-    return readFailed ? StreamOutcome::ReadFailed : StreamOutcome::Complete;
+    return source.failed() ? StreamOutcome::ReadFailed : StreamOutcome::Complete;
+}
+
+// The batches' size: the letters in flight shared among the slots, within
+// the bounds; a batch has room for more than the two letters a part can
+// leave for the next, so that every batch takes letters from the input.
+InputSource inputSource(SequenceInput& input, RecordParts parts, std::size_t slots, const StreamLimits& limits) {
+    const std::size_t mostLetters = std::max<std::size_t>(limits.batchLetters, 3);
+    const std::size_t batchLetters = std::clamp(limits.lettersInFlight / slots,
+                                                std::min(limits.smallestBatchLetters, mostLetters), mostLetters);
+    return InputSource(input, parts, batchLetters, std::max<std::size_t>(limits.batchRecords, 1));
 }
 
 }  // namespace
 
-std::size_t streamSlotCount(std::size_t workers) { return 2 * std::max<std::size_t>(workers, 1) + 4; }
+std::size_t streamSlotCount(std::size_t workers, const StreamLimits& limits) {
+    return std::max<std::size_t>(limits.slotsPerWorker * std::max<std::size_t>(workers, 1) + limits.spareSlots, 1);
+}
 
 StreamOutcome streamRecords(SequenceInput& input, RunProgress::Stage stage, RunHost& host,
-                            const std::function<bool(const RecordBatch&)>& consume, RecordParts parts) {
-    return runStream(input, stage, host, 1, nullptr, consume, parts);
+                            const std::function<bool(const RecordBatch&)>& consume, RecordParts parts,
+                            const StreamLimits& limits) {
+    const std::size_t slots = streamSlotCount(1, limits);
+    InputSource source = inputSource(input, parts, slots, limits);
+    return runStream(source, slots, stage, host, 1, nullptr, consume);
 }
 
 StreamOutcome streamRecords(SequenceInput& input, RunProgress::Stage stage, RunHost& host, std::size_t workers,
                             const std::function<void(const RecordBatch&)>& work,
-                            const std::function<bool(const RecordBatch&)>& consume) {
-    return runStream(input, stage, host, std::max<std::size_t>(workers, 1), &work, consume, RecordParts::Allowed);
+                            const std::function<bool(const RecordBatch&)>& consume, const StreamLimits& limits) {
+    workers = std::max<std::size_t>(workers, 1);
+    const std::size_t slots = streamSlotCount(workers, limits);
+    InputSource source = inputSource(input, RecordParts::Allowed, slots, limits);
+    return runStream(source, slots, stage, host, workers, &work, consume);
+}
+
+StreamOutcome streamKeptBatches(std::vector<RecordBatch>& batches, std::uint64_t bytesTotal, RunProgress::Stage stage,
+                                RunHost& host, std::size_t workers, const std::function<void(const RecordBatch&)>& work,
+                                const std::function<bool(const RecordBatch&)>& consume, const StreamLimits& limits) {
+    workers = std::max<std::size_t>(workers, 1);
+    KeptSource source(batches, bytesTotal);
+    return runStream(source, streamSlotCount(workers, limits), stage, host, workers, &work, consume);
 }
 
 }  // namespace quorvane

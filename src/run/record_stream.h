@@ -51,9 +51,24 @@ enum class StreamOutcome { Complete, ReadFailed, Stopped };
 // Whether a record too long for one batch may come in parts.
 enum class RecordParts { Allowed, Never };
 
+// How large a stream's batches grow and how many are in flight. The
+// defaults are the program's; the tests run streams with tiny ones.
+struct StreamLimits {
+    // Letters of all batches in flight together: each batch holds this over
+    // the number of batches, within the two bounds that follow.
+    std::size_t lettersInFlight = 16u << 20;
+    std::size_t batchLetters = 1u << 20;           // the most letters of one batch (taken as 3 at least)
+    std::size_t smallestBatchLetters = 64u << 10;  // the fewest, however many batches are in flight
+    std::size_t batchRecords = 8192;               // the most records of one batch (taken as 1 at least)
+    // Batches in flight: so many for each worker, and so many more (one at
+    // least in all).
+    std::size_t slotsPerWorker = 2;
+    std::size_t spareSlots = 4;
+};
+
 // Batches in flight at once with `workers` threads working on them: each has
 // its own `slot`, so that work can keep what it makes beside the batch.
-[[nodiscard]] std::size_t streamSlotCount(std::size_t workers);
+[[nodiscard]] std::size_t streamSlotCount(std::size_t workers, const StreamLimits& limits = {});
 
 // Reads `input` on a second thread, a batch of records at a time, and hands
 // each batch in file order to `consume` on the calling thread, so that
@@ -63,15 +78,27 @@ enum class RecordParts { Allowed, Never };
 // of memory, say) ends both and reaches the caller.
 [[nodiscard]] StreamOutcome streamRecords(SequenceInput& input, RunProgress::Stage stage, RunHost& host,
                                           const std::function<bool(const RecordBatch&)>& consume,
-                                          RecordParts parts = RecordParts::Allowed);
+                                          RecordParts parts = RecordParts::Allowed, const StreamLimits& limits = {});
 
 // The same with a work stage between reading and `consume`: `work` runs on
 // `workers` threads (at least one), several batches at once and in any
 // order, and `consume` still takes each batch after its work is done, in
 // file order, on the calling thread. Batches are smaller when there are many
-// workers, so that memory stays bounded whatever their number.
+// workers, so that memory stays bounded whatever their number; `slot` is
+// below streamSlotCount(workers, limits).
 [[nodiscard]] StreamOutcome streamRecords(SequenceInput& input, RunProgress::Stage stage, RunHost& host,
                                           std::size_t workers, const std::function<void(const RecordBatch&)>& work,
-                                          const std::function<bool(const RecordBatch&)>& consume);
+                                          const std::function<bool(const RecordBatch&)>& consume,
+                                          const StreamLimits& limits = {});
+
+// The same over batches read before and kept in memory (whole records, in
+// file order), each let go once it is handed on: the query scored from the
+// records kept while the reference set was chosen from them. `bytesTotal`
+// is the size shown in progress.
+[[nodiscard]] StreamOutcome streamKeptBatches(std::vector<RecordBatch>& batches, std::uint64_t bytesTotal,
+                                              RunProgress::Stage stage, RunHost& host, std::size_t workers,
+                                              const std::function<void(const RecordBatch&)>& work,
+                                              const std::function<bool(const RecordBatch&)>& consume,
+                                              const StreamLimits& limits = {});
 
 }  // namespace quorvane

@@ -35,6 +35,17 @@ mode_t createMode() {
 
 }  // namespace
 
+GatheredResume resumeGathered(std::span<const ::iovec> pieces, std::size_t written) {
+    GatheredResume resume;
+    std::size_t left = written;
+    while (resume.whole < pieces.size() && left >= pieces[resume.whole].iov_len) {
+        left -= pieces[resume.whole].iov_len;
+        ++resume.whole;
+    }
+    if (resume.whole < pieces.size()) resume.into = left;
+    return resume;
+}
+
 ResultWriter::ResultWriter(std::size_t bufferSize)
     : buffer_(std::make_unique_for_overwrite<char[]>(bufferSize)), capacity_(bufferSize) {}
 
@@ -128,15 +139,14 @@ void ResultWriter::writeAllGathered(::iovec* pieces, int count) {
             return;
         }
         // Past the pieces written whole, into the one written in part.
-        auto left = static_cast<std::size_t>(done);
-        while (count > 0 && left >= pieces->iov_len) {
-            left -= pieces->iov_len;
-            ++pieces;
-            --count;
-        }
+        const GatheredResume resume =
+            resumeGathered(std::span<const ::iovec>(pieces, static_cast<std::size_t>(count)),
+                           static_cast<std::size_t>(done));
+        pieces += resume.whole;
+        count -= static_cast<int>(resume.whole);
         if (count > 0) {
-            pieces->iov_base = static_cast<char*>(pieces->iov_base) + left;
-            pieces->iov_len -= left;
+            pieces->iov_base = static_cast<char*>(pieces->iov_base) + resume.into;
+            pieces->iov_len -= resume.into;
         }
     }
 }

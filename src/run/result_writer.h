@@ -6,12 +6,21 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <sys/uio.h>
 
 #include "run/result_set.h"
 
-struct iovec;
-
 namespace quorvane {
+
+// Where a gathered write goes on after a write that took `written` bytes of
+// `pieces`: every piece before the first one with bytes still to write is
+// passed over (an empty piece has none), and that one starts `into` bytes
+// on. `written` is at most the pieces' bytes in all.
+struct GatheredResume {
+    std::size_t whole = 0;  // pieces to pass over
+    std::size_t into = 0;   // bytes of the next piece already written
+};
+[[nodiscard]] GatheredResume resumeGathered(std::span<const ::iovec> pieces, std::size_t written);
 
 // A result file written under a new temporary name in its folder, with a
 // large buffer in front of it, and handed over complete to a ResultSet

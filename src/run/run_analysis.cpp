@@ -19,12 +19,14 @@
 #include "run/gene_table.h"
 #include "run/record_stream.h"
 #include "run/output_lock.h"
+#include "run/query_scorer.h"
 #include "run/reference_selection.h"
 #include "run/result_files.h"
 #include "run/score_writer.h"
 #include "run/run_summary.h"
 #include "run/sequence_input.h"
 #include "run/temporary_files.h"
+#include "stats/codon_counting.h"
 #include "stats/codon_score.h"
 #include "stats/genetic_code.h"
 #include "stats/rca.h"
@@ -151,55 +153,22 @@ bool Run::openInputs() {
     return true;
 }
 
-// The last whole codon of a sequence: its index, or -1 when there is none or
-// it holds another letter than A, C, G, T.
-CodonIndex lastWholeCodon(std::string_view sequence) {
-    const std::size_t whole = sequence.size() / 3;
-    return whole == 0 ? -1 : plainCodonIndex(sequence.data() + (whole - 1) * 3);
-}
-
-// True when a stop codon comes before the last whole codon.
-bool hasInternalStop(const CodonCounts& counts, CodonIndex last, const GeneticCode& code) {
-    const std::uint64_t stopMask = code.stopCodonMask();
-    std::uint64_t stops = 0;
-    for (std::uint64_t mask = stopMask; mask != 0; mask &= mask - 1) {
-        stops += counts.plain[static_cast<std::size_t>(std::countr_zero(mask))];
-    }
-    return stops > (last >= 0 && ((stopMask >> last) & 1u) ? 1u : 0u);
-}
-
-bool hasInternalStop(std::string_view sequence, const CodonCounts& counts, const GeneticCode& code) {
-    return hasInternalStop(counts, lastWholeCodon(sequence), code);
-}
-
 // The message that refuses an input of protein sequences.
 std::string proteinRefusal(const InputFigures& figures) {
     return figures.label + ": looks like protein, not DNA (the first such record: " + figures.protein.first +
            "); give protein-coding DNA";
 }
 
-void countCodons(std::string_view sequence, CodonCounts& counts) {
-    for (std::size_t p = 0; p + 3 <= sequence.size(); p += 3) {
-        const CodonIndex index = plainCodonIndex(sequence.data() + p);
-        if (index >= 0) {
-            ++counts.plain[static_cast<std::size_t>(index)];
-        } else {
-            ++counts.ambiguous;
-        }
-    }
-}
-
-// A record too long for one batch, added up part by part; every part but
-// the last is a whole number of codons, so the parts' codons are the
-// record's.
+// A reference record too long for one batch, counted part by part; every
+// part but the last is a whole number of codons, so the parts' codons are
+// the record's.
 struct RecordInParts {
-    ScoreSums sums;
     CodonCounts counts;
     std::uint64_t length = 0;
     CodonIndex lastCodon = -1;
-    std::string letters;  // kept only when the verbose listing needs the record
 
     void add(std::string_view part) {
+        countCodons(part, counts);
         length += part.size();
         if (part.size() >= 3) lastCodon = lastWholeCodon(part);
     }
@@ -215,9 +184,7 @@ bool Run::tallyReference() {
         streamRecords(*reference_, RunProgress::Stage::Reference, host_, [&](const RecordBatch& batch) {
             tally.add(batch.letters);
             for (std::size_t i = 0; i < batch.size(); ++i) {
-                const std::string_view sequence = batch.sequence(i);
-                countCodons(sequence, parts.counts);
-                parts.add(sequence);
+                parts.add(batch.sequence(i));
                 if (i + 1 == batch.size() && batch.lastContinues) break;
                 ++report_.referenceRecords;
                 report_.referenceGenes.push_back(geneName(batch.name(i), report_.referenceRecords));
@@ -356,9 +323,17 @@ bool Run::referenceFromQuery() {
         return fail(RunFailure::InputEmpty, message);
     }
 
+    // The chosen records, in file order: `chosen` numbers them in the query
+    // set; when only they were kept, `kept` holds them and nothing else.
+    std::vector<Kept> chosenRecords;
+    if (readAgain) {
+        chosenRecords = std::move(kept);
+    } else {
+        for (const std::size_t index : chosen) chosenRecords.push_back(kept[index]);
+    }
     ReferenceTally tally(code_);
     for (std::size_t k = 0; k < chosen.size(); ++k) {
-        const Kept& record = kept[readAgain ? k : chosen[k]];
+        const Kept& record = chosenRecords[k];
         const std::string_view sequence = record.batch->sequence(record.index);
         tally.add(sequence);
         CodonCounts counts;
@@ -422,30 +397,15 @@ bool Run::writeTables() {
 }
 
 
-// Scores the query set as it is read (or from the records kept when the
-// reference set was chosen from them), one row per record in file order in
-// the score file and the gene table. The records are kept only when the
-// verbose listing needs them.
-// What the work on one batch of query records makes, kept until the batch
-// is written in file order.
-struct ScoredBatch {
-    std::string tails;  // the end of each record's score row, end to end
-    std::vector<std::size_t> tailEnds;
-    std::string geneRows;
-    InputFigures figures;  // of the batch's records alone
-    // Each record's name, composition and scores, for a front end that hears
-    // of every gene (empty otherwise; nothing for a part).
-    std::vector<std::string> names;
-    std::vector<GeneComposition> compositions;
-    std::vector<ScorePair> scores;
-    std::string nameBuffer;  // a record's "record_N" name while it is described
-};
-
 unsigned scoringThreads(const RunPlan& plan) {
     if (plan.threads > 0) return plan.threads;
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// Scores the query set as it is read (or from the records kept when the
+// reference set was chosen from them), one row per record in file order in
+// the score file and the gene table. The records are kept only when the
+// verbose listing needs them.
 bool Run::scoreQuery() {
     ResultWriter* file = nullptr;
     if (plan_.writeScores) {
@@ -463,136 +423,26 @@ bool Run::scoreQuery() {
             if (genesFile == nullptr) return false;
         }
     }
-    if (file != nullptr) ScoreWriter(model_, *file).writeHeader();
+    if (file != nullptr) ScoreWriter(*file).writeHeader();
     if (genesFile != nullptr) genesFile->write(kGeneTableHeader);
 
     // Records are scored, and their rows made, on several threads a batch at
     // a time; the batches are written in file order, so the files are the
     // same whatever the number of threads.
     const unsigned threads = scoringThreads(plan_);
-    std::vector<ScoredBatch> scored(streamSlotCount(threads));
-    const CodonScorer scorer(model_.logW, model_.logRca, code_);
-    const GeneCompositionAccumulator composer(code_.aminoAcids());
-    const bool writeGenes = genesFile != nullptr;
-    const bool observe = static_cast<bool>(plan_.onGeneScored);
-    // What a scored record adds beside its score row: its figures for the
-    // warnings, its gene-table row, and what a front end hears of it (kept
-    // in `kept` until the batch is written, or told at once).
-    const auto describe = [&](const RecordBatch& batch, std::size_t i, std::uint64_t length, const CodonCounts& counts,
-                              CodonIndex lastCodon, const ScorePair& pair, std::string_view scoreTail,
-                              InputFigures& figures, std::string& geneRows, std::string& nameBuffer,
-                              ScoredBatch* kept) {
-        const std::string_view name = geneName(batch.name(i), batch.firstRecord + i + 1, nameBuffer);
-        figures.addRecord(name, length, batch.dropped[i], hasInternalStop(counts, lastCodon, code_));
-        if (!writeGenes && !observe) return;
-        const GeneComposition composition = composer.compose(counts.plain, length / 3, counts.ambiguous);
-        if (writeGenes) {
-            appendGeneRow(geneRows, {name, batch.name(i), length, batch.dropped[i].total, &composition, pair, scoreTail});
-        }
-        if (!observe) return;
-        if (kept == nullptr) {
-            plan_.onGeneScored({name, composition, pair});
-            return;
-        }
-        kept->names.emplace_back(name);
-        kept->compositions.push_back(composition);
-        kept->scores.push_back(pair);
-    };
-    const auto work = [&](const RecordBatch& batch) {
-        ScoredBatch& out = scored[batch.slot];
-        out.tails.clear();
-        out.tailEnds.clear();
-        out.geneRows.clear();
-        out.figures = InputFigures();
-        out.names.clear();
-        out.compositions.clear();
-        out.scores.clear();
-        for (std::size_t i = 0; i < batch.size(); ++i) {
-            if (batch.isPart(i)) {  // added up in file order by `consume`
-                out.tailEnds.push_back(out.tails.size());
-                continue;
-            }
-            const std::string_view sequence = batch.sequence(i);
-            CodonCounts counts;
-            const ScorePair pair = scorer.score(sequence, counts);
-            const std::size_t used = out.tails.size();
-            out.tails.resize(used + kScoreRowTailMaxLength);
-            out.tails.resize(used + formatScoreRowTail(pair, out.tails.data() + used));
-            out.tailEnds.push_back(out.tails.size());
-            describe(batch, i, sequence.size(), counts, lastWholeCodon(sequence), pair,
-                     std::string_view(out.tails).substr(used), out.figures, out.geneRows, out.nameBuffer, &out);
-        }
-    };
-    // A record in parts is scored here, part by part, and its row written
-    // piece by piece: only a batch of it is ever in memory (unless the
-    // verbose listing needs it whole).
-    RecordInParts parts;
-    std::string geneRow;
-    // The batch's score rows, gathered from where their pieces are and
-    // written at once.
-    std::vector<std::string_view> rowPieces;
-    std::string partTail;
-    std::string partName;
-    const auto consume = [&](const RecordBatch& batch) {
-        const ScoredBatch& out = scored[batch.slot];
-        std::size_t tailBegin = 0;
-        std::size_t observed = 0;
-        rowPieces.clear();
-        for (std::size_t i = 0; i < batch.size(); ++i) {
-            const std::string_view sequence = batch.sequence(i);
-            if (file != nullptr) rowPieces.push_back(sequence);
-            if (!batch.isPart(i)) {
-                if (file != nullptr) {
-                    rowPieces.push_back(std::string_view(out.tails).substr(tailBegin, out.tailEnds[i] - tailBegin));
-                }
-                tailBegin = out.tailEnds[i];
-                if (observe) {
-                    plan_.onGeneScored({out.names[observed], out.compositions[observed], out.scores[observed]});
-                    ++observed;
-                }
-                if (plan_.writeVerbose) model_.records.push_back({std::string(batch.name(i)), std::string(sequence)});
-                continue;
-            }
-            tailBegin = out.tailEnds[i];
-            scorer.add(parts.sums, sequence, parts.counts);
-            parts.add(sequence);
-            if (plan_.writeVerbose) parts.letters += sequence;
-            if (i + 1 == batch.size() && batch.lastContinues) break;
-            // The record ends here, as the batch's first.
-            const ScorePair pair = parts.sums.scores();
-            partTail.resize(kScoreRowTailMaxLength);
-            partTail.resize(formatScoreRowTail(pair, partTail.data()));
-            if (file != nullptr) rowPieces.push_back(partTail);
-            geneRow.clear();
-            describe(batch, i, parts.length, parts.counts, parts.lastCodon, pair, partTail, report_.query, geneRow,
-                     partName, nullptr);
-            if (writeGenes) genesFile->write(geneRow);
-            if (plan_.writeVerbose) model_.records.push_back({std::string(batch.name(i)), std::move(parts.letters)});
-            parts.clear();
-        }
-        if (file != nullptr) file->writePieces(rowPieces);
-        if (writeGenes) genesFile->write(out.geneRows);
-        report_.query.add(out.figures);
-        report_.recordsScored += batch.recordsEnded();
-        return (file == nullptr || !file->failed()) && (genesFile == nullptr || !genesFile->failed());
-    };
-    StreamOutcome outcome = StreamOutcome::Complete;
-    if (scoreKept_) {
-        // Records kept whole when the reference set was chosen from them.
-        RunProgress progress;
-        progress.stage = RunProgress::Stage::Query;
-        progress.bytesTotal = query_->source().fileSize();
-        for (const RecordBatch& batch : queryKept_) {
-            work(batch);
-            if (!consume(batch)) break;
-            progress.bytesRead = batch.bytesRead;
-            progress.recordsDone += batch.size();
-            host_.reportProgress(progress);
-        }
-        queryKept_ = {};
-    } else {
-        outcome = streamRecords(*query_, RunProgress::Stage::Query, host_, threads, work, consume);
-    }
+    QueryScorer scorer(model_, code_, host_,
+                       {file, genesFile, plan_.writeVerbose ? &model_.records : nullptr, &report_.query,
+                        &report_.recordsScored},
+                       streamSlotCount(threads));
+    const auto work = [&](const RecordBatch& batch) { scorer.work(batch); };
+    const auto finish = [&](const RecordBatch& batch) { return scorer.finish(batch); };
+    // The records kept whole when the reference set was chosen from them go
+    // through the same stream as records read now.
+    const StreamOutcome outcome =
+        scoreKept_ ? streamKeptBatches(queryKept_, query_->source().fileSize(), RunProgress::Stage::Query, host_,
+                                       threads, work, finish)
+                   : streamRecords(*query_, RunProgress::Stage::Query, host_, threads, work, finish);
+    queryKept_ = {};
     if (outcome == StreamOutcome::ReadFailed) return fail(RunFailure::InputFailed, query_->readError());
     if (file != nullptr && !closeResult(*file)) return false;
     return genesFile == nullptr || closeResult(*genesFile);

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "run/scored_gene.h"
+
 namespace quorvane {
 
 struct RunProgress {
@@ -38,6 +40,12 @@ public:
     // Called between two renames of the result set: a hook for tests that
     // stop a run there; does nothing otherwise.
     virtual void betweenRenames() {}
+    // Whether the host hears of every query gene (geneScored): a front end
+    // that gathers figures over the genes without reading the gene table
+    // back. Asked once, at the start of the query.
+    [[nodiscard]] virtual bool observesGenes() const { return false; }
+    // Told about every query record as it is scored, in file order.
+    virtual void geneScored(const ScoredGene& /*gene*/) {}
 };
 
 }  // namespace quorvane

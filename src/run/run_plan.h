@@ -7,7 +7,6 @@
 
 #include "model/sequence_reader.h"
 #include "run/file_names.h"
-#include "run/scored_gene.h"
 
 namespace quorvane {
 
@@ -75,8 +74,6 @@ struct RunPlan {
     bool writeGenes = true;     // the gene table
     int genesDescriptor = -1;   // write the gene table to this open descriptor instead of files.genes
     bool writeSummary = true;   // the run summary
-    // Told about every query gene as it is scored (unset: nobody is).
-    ScoredGeneObserver onGeneScored;
 
     // A reference set in which no codon is counted, or a query set without
     // a record, fails the run instead of giving tables of not-a-numbers.

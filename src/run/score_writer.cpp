@@ -5,10 +5,6 @@
 
 namespace quorvane {
 
-void ScoreWriter::addRecord(std::string_view sequence) {
-    addRecord(sequence, scoreSequence(model_.logW, model_.logRca, sequence));
-}
-
 std::size_t formatScoreRowTail(const ScorePair& scores, char* out) {
     char* const start = out;
     *out++ = ',';

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <string_view>
 
-#include "model/analysis_model.h"
 #include "run/number_format.h"
 #include "run/result_writer.h"
 #include "stats/codon_score.h"
@@ -20,16 +19,13 @@ std::size_t formatScoreRowTail(const ScorePair& scores, char* out);
 
 class ScoreWriter {
 public:
-    ScoreWriter(const AnalysisModel& model, ResultWriter& file) : model_(model), file_(file) {}
+    explicit ScoreWriter(ResultWriter& file) : file_(file) {}
 
     void writeHeader() { file_.write("Sequence, CAI, RCA\r\n"); }
-    // Scores `sequence` and writes its row.
-    void addRecord(std::string_view sequence);
     // Writes the row of a sequence scored already.
     void addRecord(std::string_view sequence, const ScorePair& scores);
 
 private:
-    const AnalysisModel& model_;
     ResultWriter& file_;
 };
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string_view>
 
 #include "stats/codon_score.h"
@@ -16,8 +15,5 @@ struct ScoredGene {
     const GeneComposition& composition;
     ScorePair scores;
 };
-
-// Called once per query record, in file order, on the thread of the run.
-using ScoredGeneObserver = std::function<void(const ScoredGene&)>;
 
 }  // namespace quorvane

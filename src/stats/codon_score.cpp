@@ -68,6 +68,17 @@ CodonScorer::CodonScorer(const CodonTable& logW, const CodonTable& logRca, const
 }
 
 void CodonScorer::add(ScoreSums& sums, std::string_view piece, CodonCounts& counts) const {
+    // What it computes: codon by codon through the piece, in order, a plain
+    // codon adds its two entries to S of the CAI and of the RCA, or, when it
+    // is excluded (a stop or a single codon), 1 to E; a codon with any other
+    // letter adds its expansions' shares (addAmbiguous). Each plain codon is
+    // counted in counts.plain, each other one in counts.ambiguous.
+    //
+    // How: a codon's letters are looked up as one 16-bit pair and a third
+    // byte (offsetOf), two codons a step while they are plain, and E takes
+    // the excluded codons of such a run all at once; the sums come out the
+    // same, to the bit, as the codon-by-codon reading above.
+    //
     // A plain codon has a share of exactly 1: E gains 1.0 per excluded codon
     // and each entry is added unscaled, as 1.0 x entry is the entry itself.
     double logW = sums.logW;

@@ -42,8 +42,13 @@ struct ClassSums {
     int fCount = 0;
 };
 
-// The amino acids of one class, `size` codons each (the template's Size when
-// it is not 0), their codons and weights side by side.
+// For each amino acid of one class (`size` codons each): n, the times it is
+// seen, and its F = (n * sum(p^2) - 1) / (n - 1) when F is above 0, added to
+// the class's sums; and each codon's count times its packed weights, for GC
+// and GC3s. The amino acids' codons and weights lie side by side, `size`
+// after `size`. F is taken as (sum(c^2) / n - 1) / (n - 1) from the exact
+// integer sums of the counts c and of their squares. A template Size other
+// than 0 fixes `size` when compiling, so that the inner loop is unrolled.
 template <int Size>
 void sumClass(const std::uint64_t* counts, const std::uint8_t* codons, const std::uint64_t* weights, int aminoAcids,
               int size, ClassSums& sums) {
@@ -130,42 +135,30 @@ GeneCompositionAccumulator::GeneCompositionAccumulator(const AminoAcidCode& amin
     senseCodons_ = next;
 }
 
-void GeneCompositionAccumulator::reset() {
-    counts_.fill(0);
-    codonCount_ = 0;
-    ambiguous_ = 0;
-    pendingSize_ = 0;
-}
-
-void GeneCompositionAccumulator::add(std::string_view letters) {
-    const char* p = letters.data();
-    const char* const end = p + letters.size();
-    if (pendingSize_ > 0) {
-        while (pendingSize_ < 3 && p != end) pending_[pendingSize_++] = *p++;
-        if (pendingSize_ < 3) return;
-        addCodon(pending_);
-        pendingSize_ = 0;
-    }
-    const auto whole = static_cast<std::size_t>(end - p) / 3;
-    const char* const wholeEnd = p + whole * 3;
-    for (; p != wholeEnd; p += 3) addCodon(p);
-    while (p != end) pending_[pendingSize_++] = *p++;
-}
-
-GeneComposition GeneCompositionAccumulator::finish() const { return compose(counts_, codonCount_, ambiguous_); }
-
 GeneComposition GeneCompositionAccumulator::compose(const std::array<std::uint64_t, 64>& counts,
                                                     std::uint64_t codons, std::uint64_t ambiguous) const {
     GeneComposition result;
     result.codons = codons;
     result.ambiguousCodons = ambiguous;
 
-    // The homozygosity F = (n * sum(p^2) - 1) / (n - 1) of every amino acid
-    // with more than one codon seen n > 1 times, averaged within each class
-    // of amino acids with the same number of codons. On the way, the G+C
-    // letters of the sense codons, the G+C third positions of the synonymous
-    // ones and the sense codons: while no sum can outgrow its field, one
-    // product per codon gives all three.
+    // What is computed, codon by codon over the sense codons (stops left
+    // out): GC, the G and C letters over all letters; GC3s, the codons
+    // ending in G or C over all codons, counting only amino acids with more
+    // than one codon; and for ENC the homozygosity F = (n * sum(p^2) - 1) /
+    // (n - 1) of every such amino acid seen n times, p the share of each of
+    // its codons, averaged within each class of amino acids with the same
+    // number of codons. ENC is then Wright's K1 + sum over the classes of
+    // (amino acids in the class) / (mean F of the class).
+    //
+    // How: the codons lie class after class, so that one pass gives every
+    // sum. A codon's weights for the three GC sums (its G+C letters, 1 for a
+    // synonymous G or C third position, 1 for the codon) sit in 21-bit
+    // fields of one word: count x word adds all three at once, and the
+    // fields of the total stay apart while the gene has fewer than
+    // kPackedCodonLimit codons. A longer gene takes the three sums again
+    // codon by codon below. The classes of 2, 3, 4 and 6 codons run loops
+    // unrolled for their size; any other size (5, 7, 8 in some codes) runs
+    // the general loop.
     std::uint64_t packed = 0;
     for (int j = 0; j < singleCodonAminoAcids_; ++j) {
         packed += counts[codons_[static_cast<std::size_t>(j)]] * packedWeights_[static_cast<std::size_t>(j)];
@@ -244,12 +237,6 @@ GeneComposition GeneCompositionAccumulator::compose(const std::array<std::uint64
     if (enc > kEncCeiling) enc = kEncCeiling;
     result.enc = enc;
     return result;
-}
-
-GeneComposition geneComposition(std::string_view sequence, const AminoAcidCode& aminoAcids) {
-    GeneCompositionAccumulator accumulator(aminoAcids);
-    accumulator.add(sequence);
-    return accumulator.finish();
 }
 
 }  // namespace quorvane

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <limits>
-#include <string_view>
 
 #include "stats/codon.h"
 
@@ -33,22 +32,16 @@ struct GeneComposition {
     double enc = std::numeric_limits<double>::quiet_NaN();
 };
 
-// Takes one gene's letters in pieces, in order; the reading frame runs on
-// across pieces. One or two letters after the last whole codon are ignored.
-// Construct once per genetic code and reset() between genes: adding and
-// finishing never allocate.
+// Composes genes under one genetic code from their codon counts (taken while
+// they are scored). Construct once per genetic code: compose() never
+// allocates.
 class GeneCompositionAccumulator {
 public:
     explicit GeneCompositionAccumulator(const AminoAcidCode& aminoAcids);
 
-    void reset();
-    void add(std::string_view letters);
-    [[nodiscard]] GeneComposition finish() const;
-    // The gene's whole codons so far whose three letters are all A, C, G or T.
-    [[nodiscard]] const std::array<std::uint64_t, 64>& counts() const { return counts_; }
-    // The same from codon counts taken elsewhere (while scoring, say): the
-    // counts of the plain whole codons, every whole codon, and the whole
-    // codons holding another letter.
+    // The composition of a gene from the counts of its plain whole codons
+    // (three letters A, C, G or T), the number of its whole codons and the
+    // number of those holding another letter.
     [[nodiscard]] GeneComposition compose(const std::array<std::uint64_t, 64>& counts, std::uint64_t codons,
                                           std::uint64_t ambiguous) const;
 
@@ -61,16 +54,6 @@ private:
         int aminoAcids = 0;
     };
     static constexpr int kMaxClasses = 10;  // sizes 2 to 10 hold 54 codons; 2 to 11 would need 65
-
-    void addCodon(const char* codon) {
-        ++codonCount_;
-        const CodonIndex index = plainCodonIndex(codon);
-        if (index >= 0) {
-            ++counts_[static_cast<std::size_t>(index)];
-        } else {
-            ++ambiguous_;
-        }
-    }
 
     // Per code, fixed at construction.
     // The sense codons, class after class (single-codon amino acids first),
@@ -91,16 +74,6 @@ private:
     std::array<SizeClass, kMaxClasses> classes_{};
     int classCount_ = 0;
     int classOfThree_ = -1;  // the class of three-codon amino acids, if any
-
-    // Per gene.
-    std::array<std::uint64_t, 64> counts_{};
-    std::uint64_t codonCount_ = 0;
-    std::uint64_t ambiguous_ = 0;
-    char pending_[3] = {};
-    int pendingSize_ = 0;
 };
-
-// The composition of one whole gene sequence.
-[[nodiscard]] GeneComposition geneComposition(std::string_view sequence, const AminoAcidCode& aminoAcids);
 
 }  // namespace quorvane

@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <map>
+#include <set>
 
 #include "stats/codon.h"
 
@@ -294,6 +297,116 @@ double caiScore(const AnalysisModel& model, std::string_view sequence, const Gen
 
 double rcaScore(const AnalysisModel& model, std::string_view sequence, const GeneticCode& code) {
     return tableScore(model.logRca, sequence, code);
+}
+
+void addScoreRow(ScoreWriter& scores, const AnalysisModel& model, std::string_view sequence) {
+    scores.addRecord(sequence, {caiScore(model, sequence), rcaScore(model, sequence)});
+}
+
+// ---- Gene composition ----
+
+CodonCounts codonCounts(std::string_view sequence) {
+    CodonCounts counts;
+    for (std::size_t p = 0; p + 3 <= sequence.size(); p += 3) {
+        std::string codon(sequence.substr(p, 3));
+        for (char& c : codon) {
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        }
+        if (isPlainUpperCodon(codon)) {
+            ++counts.plain[static_cast<std::size_t>(codonToIndex(codon))];
+        } else {
+            ++counts.ambiguous;
+        }
+    }
+    return counts;
+}
+
+namespace {
+
+bool isGOrC(char base) { return base == 'G' || base == 'C'; }
+
+double mean(const std::vector<double>& values) {
+    if (values.empty()) return std::numeric_limits<double>::quiet_NaN();
+    double sum = 0.0;
+    for (const double v : values) sum += v;
+    return sum / static_cast<double>(values.size());
+}
+
+}  // namespace
+
+GeneComposition geneComposition(const CodonCounts& counts, std::uint64_t codons, const GeneticCode& code) {
+    GeneComposition result;
+    result.codons = codons;
+    result.ambiguousCodons = counts.ambiguous;
+    const std::array<char, 64>& letters = code.aminoAcids();
+    const auto codonsOf = [&](char aminoAcid) {
+        std::vector<CodonIndex> list;
+        for (CodonIndex codon = 0; codon < kCodonCount; ++codon) {
+            if (letters[static_cast<std::size_t>(codon)] == aminoAcid) list.push_back(codon);
+        }
+        return list;
+    };
+    const auto count = [&](CodonIndex codon) { return counts.plain[static_cast<std::size_t>(codon)]; };
+
+    // GC and GC3s.
+    std::uint64_t senseLetters = 0;
+    std::uint64_t gcLetters = 0;
+    std::uint64_t synonymousCodons = 0;
+    std::uint64_t gcThirds = 0;
+    for (CodonIndex codon = 0; codon < kCodonCount; ++codon) {
+        const char aminoAcid = letters[static_cast<std::size_t>(codon)];
+        if (aminoAcid == '*') continue;
+        const std::string text = indexToCodon(codon);
+        senseLetters += 3 * count(codon);
+        for (const char base : text) {
+            if (isGOrC(base)) gcLetters += count(codon);
+        }
+        if (codonsOf(aminoAcid).size() > 1) {
+            synonymousCodons += count(codon);
+            if (isGOrC(text[2])) gcThirds += count(codon);
+        }
+    }
+    if (senseLetters > 0) result.gc = static_cast<double>(gcLetters) / static_cast<double>(senseLetters);
+    if (synonymousCodons > 0) result.gc3s = static_cast<double>(gcThirds) / static_cast<double>(synonymousCodons);
+
+    // ENC.
+    const std::set<char> aminoAcids(letters.begin(), letters.end());
+    std::map<std::size_t, int> aminoAcidsOfSize;            // k -> Kk
+    std::map<std::size_t, std::vector<double>> fOfSize;     // k -> the F above 0 of its amino acids
+    for (const char aminoAcid : aminoAcids) {
+        if (aminoAcid == '*') continue;
+        const std::vector<CodonIndex> synonyms = codonsOf(aminoAcid);
+        const std::size_t k = synonyms.size();
+        ++aminoAcidsOfSize[k];
+        if (k == 1) continue;
+        std::uint64_t n = 0;
+        bool someCodonTwice = false;
+        for (const CodonIndex codon : synonyms) {
+            n += count(codon);
+            if (count(codon) >= 2) someCodonTwice = true;
+        }
+        if (!someCodonTwice) continue;
+        const auto dn = static_cast<double>(n);
+        double sumOfSquaredShares = 0.0;
+        for (const CodonIndex codon : synonyms) {
+            const double p = static_cast<double>(count(codon)) / dn;
+            sumOfSquaredShares += p * p;
+        }
+        fOfSize[k].push_back((dn * sumOfSquaredShares - 1.0) / (dn - 1.0));
+    }
+    double enc = aminoAcidsOfSize.contains(1) ? aminoAcidsOfSize[1] : 0;
+    for (const auto& [k, kk] : aminoAcidsOfSize) {
+        if (k == 1) continue;
+        double meanF = mean(fOfSize[k]);
+        if (fOfSize[k].empty() && k == 3 && kk == 1) meanF = (mean(fOfSize[2]) + mean(fOfSize[4])) / 2.0;
+        enc += kk / meanF;
+    }
+    result.enc = enc > 61.0 ? 61.0 : enc;
+    return result;
+}
+
+GeneComposition geneComposition(std::string_view sequence, const GeneticCode& code) {
+    return geneComposition(codonCounts(sequence), sequence.size() / 3, code);
 }
 
 }  // namespace quorvane::naive

@@ -6,7 +6,9 @@
 // strings, one line or one codon text at a time, no buffers, lookup tables or
 // fast paths. They are kept as the reference that the fast code of the core
 // is checked against, by the tests and the fuzz targets (to the last bit
-// where numbers are concerned). The program never uses them.
+// where numbers are concerned, unless a test says why not). The program
+// never uses them; what only the tests need (a score row written from a
+// sequence, a gene's composition from its text) lives here too.
 
 #include <cstdint>
 #include <optional>
@@ -18,6 +20,9 @@
 #include "model/analysis_model.h"
 #include "model/read_outcome.h"
 #include "model/sequence_record.h"
+#include "run/score_writer.h"
+#include "stats/codon_score.h"
+#include "stats/gene_composition.h"
 #include "stats/genetic_code.h"
 
 namespace quorvane::naive {
@@ -125,5 +130,41 @@ void tallyReferenceSet(AnalysisModel& model, const GeneticCode& code = standardG
                               const GeneticCode& code = standardGeneticCode());
 [[nodiscard]] double rcaScore(const AnalysisModel& model, std::string_view sequence,
                               const GeneticCode& code = standardGeneticCode());
+
+// Writes the score row of `sequence` with its two scores taken by caiScore
+// and rcaScore above (standard code): the form of a row that the tests build
+// their expected score files from.
+void addScoreRow(ScoreWriter& scores, const AnalysisModel& model, std::string_view sequence);
+
+// ---- Gene composition ----
+
+// The whole codons of `sequence`, one codon text at a time: a text whose
+// three letters are A, C, G or T (either case) counts for its codon, any
+// other text as ambiguous. One or two letters after the last whole codon are
+// left out.
+[[nodiscard]] CodonCounts codonCounts(std::string_view sequence);
+
+// GC, GC3s and ENC as docs/gene-table.md defines them, read straight from the
+// 64 letters of `code`, for a gene of `codons` whole codons of which the
+// plain ones are counted in `counts.plain` (and the others in
+// `counts.ambiguous`):
+// - GC: the G and C letters of the plain codons that are not stops, over
+//   their letters;
+// - GC3s: of those codons, the ones whose amino acid has more than one codon
+//   and whose third letter is G or C, over the ones whose amino acid has
+//   more than one codon;
+// - ENC: Nc = K1 + sum over k >= 2 of Kk / (mean F of the amino acids with k
+//   codons), Kk the amino acids with k codons, F = (n * sum(p^2) - 1) /
+//   (n - 1) for an amino acid seen n times with shares p of its codons. An
+//   amino acid enters the mean only when some codon of it is seen twice (F
+//   above 0). A class with no such amino acid leaves ENC undefined (NaN),
+//   except the class of three when it holds one amino acid: it takes the
+//   mean of the means of the two- and four-codon classes. Above 61, ENC is
+//   61.
+[[nodiscard]] GeneComposition geneComposition(const CodonCounts& counts, std::uint64_t codons,
+                                              const GeneticCode& code = standardGeneticCode());
+// The same for a whole gene sequence (codonCounts, then the above).
+[[nodiscard]] GeneComposition geneComposition(std::string_view sequence,
+                                              const GeneticCode& code = standardGeneticCode());
 
 }  // namespace quorvane::naive

@@ -48,9 +48,9 @@ void writeResult(const std::string& path, Write write) {
 
 void writeScores(const std::string& path, const AnalysisModel& model) {
     writeResult(path, [&](ResultWriter& file) {
-        ScoreWriter scores(model, file);
+        ScoreWriter scores(file);
         scores.writeHeader();
-        for (const SequenceRecord& record : model.records) scores.addRecord(record.sequence);
+        for (const SequenceRecord& record : model.records) naive::addScoreRow(scores, model, record.sequence);
     });
 }
 

@@ -137,6 +137,40 @@ TEST(ResultWriter, GatheredPiecesFollowTheBufferedText) {
     EXPECT_EQ(readFile(path), expected);
 }
 
+// After a write that took part of a gathered write, it goes on past the
+// pieces written whole (and empty pieces right after them), partway into
+// the next.
+TEST(ResultWriter, AGatheredWriteResumesWhereTheWriteStopped) {
+    constexpr std::size_t kHuge = std::size_t{1} << 62;
+    const struct {
+        const char* name;
+        std::vector<std::size_t> lengths;
+        std::size_t written;
+        GatheredResume expected;
+    } cases[] = {
+        {"nothing written", {3, 4, 5}, 0, {0, 0}},
+        {"into the first piece", {3, 4, 5}, 2, {0, 2}},
+        {"the first piece exactly", {3, 4, 5}, 3, {1, 0}},
+        {"into the second piece", {3, 4, 5}, 5, {1, 2}},
+        {"to the last byte but one", {3, 4, 5}, 11, {2, 4}},
+        {"everything", {3, 4, 5}, 12, {3, 0}},
+        {"empty pieces before anything written", {0, 0, 3}, 0, {2, 0}},
+        {"empty pieces after a piece written whole", {3, 0, 0, 4}, 3, {3, 0}},
+        {"past empty pieces into the next", {3, 0, 4}, 4, {2, 1}},
+        {"one byte of a single piece", {1}, 1, {1, 0}},
+        {"no pieces", {}, 0, {0, 0}},
+        {"pieces larger than any one write", {kHuge, kHuge, 7}, kHuge + 5, {1, 5}},
+        {"after pieces larger than any one write", {kHuge, kHuge, 7}, 2 * kHuge + 6, {2, 6}},
+    };
+    for (const auto& c : cases) {
+        std::vector<::iovec> pieces;
+        for (const std::size_t length : c.lengths) pieces.push_back({nullptr, length});
+        const GatheredResume resume = resumeGathered(pieces, c.written);
+        EXPECT_EQ(resume.whole, c.expected.whole) << c.name;
+        EXPECT_EQ(resume.into, c.expected.into) << c.name;
+    }
+}
+
 // A device or pipe is written as it is only at a path the user named
 // (--genes /dev/stdout); at a name the program chose, a link to one is
 // replaced like any file. A disk is never written, named or not.

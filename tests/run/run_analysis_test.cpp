@@ -314,9 +314,9 @@ TEST(RunAnalysis, RecordLongerThanABatchIsTheSameInParts) {
     {
         ResultWriter file;
         ASSERT_TRUE(file.open(dir.file("expected_Output.csv")));
-        ScoreWriter scores(model, file);
+        ScoreWriter scores(file);
         scores.writeHeader();
-        for (const SequenceRecord& record : model.records) scores.addRecord(record.sequence);
+        for (const SequenceRecord& record : model.records) naive::addScoreRow(scores, model, record.sequence);
         ASSERT_TRUE(file.close());
         ASSERT_TRUE(file.publish());
     }
@@ -341,7 +341,7 @@ TEST(RunAnalysis, RecordLongerThanABatchIsTheSameInParts) {
         EXPECT_EQ(genes[2][0], "big");
         EXPECT_EQ(genes[2][1], "chromosome");
         EXPECT_EQ(genes[2][2], std::to_string(big.size()));
-        const GeneComposition whole = geneComposition(big, standardAminoAcids());
+        const GeneComposition whole = naive::geneComposition(big);
         EXPECT_EQ(genes[2][3], std::to_string(whole.codons));
         EXPECT_EQ(genes[2][4], std::to_string(whole.ambiguousCodons));
         bool bigHasInternalStops = false;
@@ -423,11 +423,11 @@ TEST(GeneTable, ObserverHearsEveryRowAndTheScoreFileCanBeLeftOut) {
     plan.writeScores = false;
     std::vector<std::vector<std::string>> heard;
     const auto shown = [](double value) { return std::isfinite(value) ? printed(value) : std::string("NA"); };
-    plan.onGeneScored = [&](const ScoredGene& gene) {
+    FakeHost host;
+    host.onGene = [&](const ScoredGene& gene) {
         heard.push_back({std::string(gene.name), shown(gene.composition.gc3s), shown(gene.composition.enc),
                          shown(gene.scores.cai), shown(gene.scores.rca)});
     };
-    FakeHost host;
     const RunReport report = runAnalysis(plan, host);
     ASSERT_TRUE(report.completed);
     EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"t_Genes.tsv", "t_Summary.json"}));

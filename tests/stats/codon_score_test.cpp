@@ -102,15 +102,7 @@ TEST_F(HandTable, FastPathsAgreeWithTheNaiveScore) {
         const ScorePair inPieces = sums.scores();
         EXPECT_TRUE(sameBits(inPieces.cai, naive::tableScore(table, sequence)) && sameBits(inPieces.rca, expected))
             << sequence;
-        CodonCounts expectedCounts;
-        for (std::size_t at = 0; at + 3 <= sequence.size(); at += 3) {
-            const CodonIndex index = plainCodonIndex(sequence.data() + at);
-            if (index >= 0) {
-                ++expectedCounts.plain[static_cast<std::size_t>(index)];
-            } else {
-                ++expectedCounts.ambiguous;
-            }
-        }
+        const CodonCounts expectedCounts = naive::codonCounts(sequence);
         EXPECT_EQ(counts.plain, expectedCounts.plain) << sequence;
         EXPECT_EQ(counts.ambiguous, expectedCounts.ambiguous) << sequence;
     }

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/analysis_model.h"
+#include "run/input_figures.h"
+#include "run/record_stream.h"
+#include "run/result_writer.h"
+#include "run/run_host.h"
+#include "stats/codon_score.h"
+#include "stats/gene_composition.h"
+#include "stats/genetic_code.h"
+
+namespace quorvane {
+
+// Where a scored query goes: the score file and the gene table (either may
+// be absent), the records kept for the verbose listing (when it is
+// written), and the figures and record count of the whole query set.
+struct QueryOutputs {
+    ResultWriter* scores = nullptr;
+    ResultWriter* genes = nullptr;
+    RecordList* keptRecords = nullptr;
+    InputFigures* figures = nullptr;
+    std::uint64_t* recordsScored = nullptr;
+};
+
+// Scores the query set a batch of records at a time: `work` scores the
+// whole records of a batch (on any worker, one batch each at a time),
+// `finish` takes the batches in file order on one thread, adds up the record
+// that arrives in parts across batches, and writes every row in file order.
+// So the files are the same whatever the number of workers.
+class QueryScorer {
+public:
+    // `slots`: the number of batches in flight (streamSlotCount).
+    QueryScorer(const AnalysisModel& model, const GeneticCode& code, RunHost& host, const QueryOutputs& outputs,
+                std::size_t slots);
+
+    // Scores every whole record of `batch` and makes its rows, kept in the
+    // batch's slot until `finish`.
+    void work(const RecordBatch& batch);
+    // Writes the batch's rows in file order; false once a file failed.
+    [[nodiscard]] bool finish(const RecordBatch& batch);
+
+private:
+    // What the work on one batch makes, kept until the batch is written.
+    struct ScoredBatch {
+        std::string tails;  // the end of each record's score row, end to end
+        std::vector<std::size_t> tailEnds;
+        std::string geneRows;
+        InputFigures figures;  // of the batch's records alone
+        // Each record's name, composition and scores, for a host that hears
+        // of every gene (empty otherwise; nothing for a part).
+        std::vector<std::string> names;
+        std::vector<GeneComposition> compositions;
+        std::vector<ScorePair> scores;
+        std::string nameBuffer;  // a record's "record_N" name while it is described
+
+        void clear();
+    };
+    // A record too long for one batch, added up part by part; every part but
+    // the last is a whole number of codons, so the parts' codons are the
+    // record's.
+    struct RecordInParts {
+        ScoreSums sums;
+        CodonCounts counts;
+        std::uint64_t length = 0;
+        CodonIndex lastCodon = -1;
+        std::string letters;  // kept only when the verbose listing needs the record
+    };
+    // One record as scored: what its rows and figures are made of.
+    struct ScoredRecord {
+        std::uint64_t length;
+        const CodonCounts& counts;
+        CodonIndex lastCodon;
+        ScorePair scores;
+        std::string_view scoreTail;
+    };
+
+    // Adds record i of `batch` to `out`: its figures, its gene-table row,
+    // and what the host hears of it.
+    void describe(const RecordBatch& batch, std::size_t i, const ScoredRecord& record, ScoredBatch& out) const;
+    // The record in parts goes on with part i of `batch` (and ends there
+    // unless the batch's last record continues).
+    void addPart(const RecordBatch& batch, std::size_t i);
+    void tellHost(const ScoredBatch& out);
+
+    const GeneticCode& code_;
+    RunHost& host_;
+    QueryOutputs outputs_;
+    const CodonScorer scorer_;
+    const GeneCompositionAccumulator composer_;
+    const bool observe_;
+    std::vector<ScoredBatch> scored_;
+    RecordInParts parts_;
+    ScoredBatch partOut_;  // the row of the record in parts, made when it ends
+    std::vector<std::string_view> rowPieces_;  // a batch's score rows, gathered from where their pieces are
+    std::string partTail_;
+};
+
+}  // namespace quorvane
