@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cai/cai.h"
+#include "stats/cai.h"
 #include "fuzz_support.h"
 #include "naive/naive_rules.h"
 #include "stats/codon.h"

@@ -3,8 +3,8 @@
 // the buffer size; the rest is the data.
 
 #include "fuzz_support.h"
-#include "model/byte_source.h"
-#include "model/line_reader.h"
+#include "readers/byte_source.h"
+#include "readers/line_reader.h"
 #include "naive/naive_rules.h"
 
 using quorvane::ByteSource;

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "output/score_table_model.h"
+#include "output_window/score_table_model.h"
 
 namespace {
 

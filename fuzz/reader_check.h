@@ -7,8 +7,8 @@
 // must end in a read error, never in fewer records.
 
 #include "fuzz_support.h"
-#include "model/byte_source.h"
-#include "model/sequence_reader.h"
+#include "readers/byte_source.h"
+#include "readers/sequence_reader.h"
 #include "naive/naive_rules.h"
 
 namespace quorvane::fuzz {

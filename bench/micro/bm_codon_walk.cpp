@@ -2,7 +2,7 @@
 // over every sequence. Throughput is in sequence letters.
 #include <benchmark/benchmark.h>
 
-#include "model/analysis_model.h"
+#include "stats/analysis_model.h"
 #include "sample_data.h"
 #include "stats/reference_tally.h"
 

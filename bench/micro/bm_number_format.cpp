@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "sample_data.h"
-#include "run/number_format.h"
+#include "results/number_format.h"
 #include "stats/codon_score.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "model/byte_source.h"
-#include "model/fasta_reader.h"
-#include "model/nucleotide_filter.h"
+#include "readers/byte_source.h"
+#include "readers/fasta_reader.h"
+#include "readers/nucleotide_filter.h"
 #include "sample_data.h"
 
 namespace {

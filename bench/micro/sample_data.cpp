@@ -7,9 +7,9 @@
 #include <memory>
 #include <unistd.h>
 
-#include "cai/cai.h"
-#include "model/byte_source.h"
-#include "model/fasta_reader.h"
+#include "stats/cai.h"
+#include "readers/byte_source.h"
+#include "readers/fasta_reader.h"
 #include "stats/rca.h"
 #include "stats/reference_tally.h"
 

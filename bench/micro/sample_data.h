@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "model/analysis_model.h"
+#include "stats/analysis_model.h"
 
 namespace quorvane::bench {
 

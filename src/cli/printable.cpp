@@ -1,6 +1,6 @@
 #include "cli/printable.h"
 
-#include "run/utf8.h"
+#include "results/utf8.h"
 
 namespace quorvane {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/sequence_reader.h"
+#include "readers/sequence_reader.h"
 
 namespace quorvane {
 

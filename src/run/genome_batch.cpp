@@ -12,11 +12,11 @@
 #include <system_error>
 #include <thread>
 
-#include "model/stop_signals.h"
+#include "run/stop_signals.h"
 #include "run/file_names.h"
 #include "run/output_lock.h"
-#include "run/result_files.h"
-#include "run/result_writer.h"
+#include "results/result_files.h"
+#include "results/result_writer.h"
 #include "run/temporary_files.h"
 
 namespace quorvane {

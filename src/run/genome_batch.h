@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/genome_table.h"
+#include "results/genome_table.h"
 #include "run/run_analysis.h"
 #include "run/run_host.h"
 #include "run/run_plan.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/dropped_letters.h"
+#include "readers/dropped_letters.h"
 
 namespace quorvane {
 

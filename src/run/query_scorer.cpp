@@ -1,7 +1,7 @@
 #include "run/query_scorer.h"
 
-#include "run/gene_table.h"
-#include "run/score_writer.h"
+#include "results/gene_table.h"
+#include "results/score_writer.h"
 #include "stats/codon_counting.h"
 
 namespace quorvane {

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "model/analysis_model.h"
+#include "stats/analysis_model.h"
 #include "run/input_figures.h"
 #include "run/record_stream.h"
-#include "run/result_writer.h"
+#include "results/result_writer.h"
 #include "run/run_host.h"
 #include "stats/codon_score.h"
 #include "stats/gene_composition.h"

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "model/stop_signals.h"
+#include "run/stop_signals.h"
 
 namespace quorvane {
 

@@ -5,7 +5,7 @@
 #include <numeric>
 #include <regex>
 
-#include "cai/cai.h"
+#include "stats/cai.h"
 #include "stats/codon_score.h"
 #include "stats/rca.h"
 #include "stats/reference_tally.h"

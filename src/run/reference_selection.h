@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/sequence_record.h"
+#include "readers/sequence_record.h"
 #include "stats/genetic_code.h"
 
 namespace quorvane {

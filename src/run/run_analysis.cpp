@@ -14,16 +14,16 @@
 #include <system_error>
 #include <thread>
 
-#include "cai/cai.h"
-#include "model/codon_usage_table.h"
-#include "run/gene_table.h"
+#include "stats/cai.h"
+#include "readers/codon_usage_table.h"
+#include "results/gene_table.h"
 #include "run/record_stream.h"
 #include "run/output_lock.h"
 #include "run/query_scorer.h"
 #include "run/reference_selection.h"
-#include "run/result_files.h"
-#include "run/score_writer.h"
-#include "run/run_summary.h"
+#include "results/result_files.h"
+#include "results/score_writer.h"
+#include "results/run_summary.h"
 #include "run/sequence_input.h"
 #include "run/temporary_files.h"
 #include "stats/codon_counting.h"
@@ -67,6 +67,7 @@ private:
     bool tallyReference();
     bool tallyTable();
     bool referenceFromQuery();
+    bool openQueryAgain(const ByteSource::Identity& firstRead);
     bool finishReference(const ReferenceTally& tally);
     bool writeTables();
     bool scoreQuery();
@@ -238,6 +239,14 @@ bool regularFile(const InputPlan& input) {
     return !input.readsDescriptor() && ::stat(input.path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+IterativeOptions iterativeOptions(const ReferenceChoice& choice) {
+    IterativeOptions options;
+    options.fraction = choice.iterativeFraction;
+    options.minimumGenes = choice.iterativeMinimumGenes;
+    options.maxRounds = choice.iterativeMaxRounds;
+    return options;
+}
+
 // The reference set taken from the query set itself, read once for it: the
 // records whose headers name ribosomal proteins, or the top genes by
 // iteration. The records taken are tallied in file order, joined as the
@@ -304,11 +313,7 @@ bool Run::referenceFromQuery() {
         std::vector<std::string_view> sequences;
         sequences.reserve(kept.size());
         for (const Kept& record : kept) sequences.push_back(record.batch->sequence(record.index));
-        IterativeOptions options;
-        options.fraction = choice.iterativeFraction;
-        options.minimumGenes = choice.iterativeMinimumGenes;
-        options.maxRounds = choice.iterativeMaxRounds;
-        const IterativeReference found = iterativeReference(sequences, options, code_);
+        const IterativeReference found = iterativeReference(sequences, iterativeOptions(choice), code_);
         chosen = found.genes();
         report_.referenceRounds = static_cast<int>(found.rounds.size());
         report_.referenceConverged = found.converged;
@@ -345,20 +350,28 @@ bool Run::referenceFromQuery() {
     }
     if (readAgain) {
         queryKept_.clear();
-        const ByteSource::Identity afterFirstRead = query_->source().identity();
-        SequenceInput::Opened opened = SequenceInput::open(plan_.query);
-        if (!opened.input) return fail(RunFailure::InputFailed, opened.message);
-        query_ = std::move(opened.input);
-        if (afterFirstRead != firstRead || query_->source().identity() != firstRead) {
-            return fail(RunFailure::InputFailed,
-                        report_.query.label +
-                            ": the file changed while it was read (it is read twice: once to choose the reference "
-                            "set, once to score it); run again once it is complete");
-        }
+        if (!openQueryAgain(firstRead)) return false;
     } else {
         scoreKept_ = true;
     }
     return finishReference(tally);
+}
+
+// The query file opened again to be scored: it must be the file read to
+// choose the reference set, unchanged since (`firstRead` was taken as that
+// read began).
+bool Run::openQueryAgain(const ByteSource::Identity& firstRead) {
+    const ByteSource::Identity afterFirstRead = query_->source().identity();
+    SequenceInput::Opened opened = SequenceInput::open(plan_.query);
+    if (!opened.input) return fail(RunFailure::InputFailed, opened.message);
+    query_ = std::move(opened.input);
+    if (afterFirstRead != firstRead || query_->source().identity() != firstRead) {
+        return fail(RunFailure::InputFailed,
+                    report_.query.label +
+                        ": the file changed while it was read (it is read twice: once to choose the reference "
+                        "set, once to score it); run again once it is complete");
+    }
+    return true;
 }
 
 // What every reference set ends with: the codons it never shows, the checks

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "run/input_figures.h"
-#include "run/result_set.h"
+#include "results/result_set.h"
 #include "run/run_host.h"
 #include "run/run_plan.h"
 

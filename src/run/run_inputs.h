@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/sequence_reader.h"
+#include "readers/sequence_reader.h"
 #include "run/run_host.h"
 #include "run/run_plan.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/sequence_reader.h"
+#include "readers/sequence_reader.h"
 #include "run/file_names.h"
 
 namespace quorvane {

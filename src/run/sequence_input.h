@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "model/byte_source.h"
-#include "model/sequence_reader.h"
+#include "readers/byte_source.h"
+#include "readers/sequence_reader.h"
 #include "run/run_plan.h"
 
 namespace quorvane {

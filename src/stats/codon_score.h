@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "model/analysis_model.h"
+#include "stats/analysis_model.h"
 #include "stats/genetic_code.h"
 
 namespace quorvane {

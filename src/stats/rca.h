@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/analysis_model.h"
+#include "stats/analysis_model.h"
 
 namespace quorvane {
 

@@ -17,10 +17,10 @@
 #include <utility>
 #include <vector>
 
-#include "model/analysis_model.h"
-#include "model/read_outcome.h"
-#include "model/sequence_record.h"
-#include "run/score_writer.h"
+#include "stats/analysis_model.h"
+#include "readers/read_outcome.h"
+#include "readers/sequence_record.h"
+#include "results/score_writer.h"
 #include "stats/codon_score.h"
 #include "stats/gene_composition.h"
 #include "stats/genetic_code.h"

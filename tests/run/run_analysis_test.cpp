@@ -12,10 +12,10 @@
 #include <functional>
 #include <utility>
 
-#include "cai/cai.h"
+#include "stats/cai.h"
 #include "fake_host.h"
-#include "run/gene_table.h"
-#include "run/score_writer.h"
+#include "results/gene_table.h"
+#include "results/score_writer.h"
 #include "stats/gene_composition.h"
 #include "stats/rca.h"
 #include "naive/naive_rules.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "cai/cai.h"
-#include "model/analysis_model.h"
-#include "model/record_list_loader.h"
+#include "stats/cai.h"
+#include "stats/analysis_model.h"
+#include "readers/record_list_loader.h"
 #include "stats/genetic_code.h"
 #include "stats/rca.h"
 #include "stats/reference_tally.h"

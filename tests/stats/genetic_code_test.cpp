@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "cai/cai.h"
-#include "cai/synonymous_families.h"
+#include "stats/cai.h"
+#include "synonymous_families.h"
 #include "example_sets.h"
 
 namespace quorvane {

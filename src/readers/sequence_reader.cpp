@@ -1,0 +1,44 @@
+#include "readers/sequence_reader.h"
+
+#include "readers/fasta_reader.h"
+#include "readers/nucleotide_filter.h"
+#include "readers/text_reader.h"
+
+namespace quorvane {
+
+LineReader::PieceEnd SequenceReader::appendFilteredLine(std::string& sequence, std::size_t stopAt) {
+    LineReader::PieceEnd end = LineReader::PieceEnd::More;
+    while (end == LineReader::PieceEnd::More) {
+        const std::string_view piece = lines_.nextPiece(end);
+        if (piece.empty()) continue;
+        appendFilteredLines(piece, sequence);
+        if (end == LineReader::PieceEnd::More && sequence.size() >= stopAt) break;
+    }
+    return end;
+}
+
+void SequenceReader::appendFilteredLines(std::string_view lines, std::string& sequence) {
+    const std::size_t old = sequence.size();
+    if (sequence.capacity() < old + lines.size()) {
+        sequence.reserve(std::max(sequence.capacity() + sequence.capacity() / 2, old + lines.size()));
+    }
+    sequence.resize(old + lines.size());
+    const NucleotideFilter::Filtered filtered = kNucleotideFilter.applyLines(lines.data(), lines.size(), sequence.data() + old);
+    sequence.resize(old + filtered.kept);
+    if (filtered.droppedLetters > 0) kDroppedLetterCounter.count(lines, dropped_);
+}
+
+SequenceFormat sniffSequenceFormat(ByteSource& source) {
+    constexpr std::size_t kLookAhead = 1u << 16;
+    std::string_view start = source.peek(kLookAhead);
+    if (start.starts_with(kByteOrderMark)) start.remove_prefix(kByteOrderMark.size());
+    const std::size_t first = start.find_first_not_of(" \t\r\n\v\f");
+    return first != std::string_view::npos && start[first] == '>' ? SequenceFormat::Fasta : SequenceFormat::Text;
+}
+
+std::unique_ptr<SequenceReader> makeSequenceReader(SequenceFormat format, ByteSource& source) {
+    if (format == SequenceFormat::Fasta) return std::make_unique<FastaReader>(source);
+    return std::make_unique<TextReader>(source);
+}
+
+}  // namespace quorvane

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "stats/analysis_model.h"
+#include "results/result_writer.h"
+#include "stats/genetic_code.h"
+
+namespace quorvane {
+
+// Shown when a result file cannot be created.
+inline constexpr const char* kResultFileNotOpened = "Log file cannot be Opened for Saving";
+
+// Message for a result file that opened but could not be written in full.
+[[nodiscard]] std::string writeFailureMessage(const ResultWriter& file);
+
+// The codon table: tallies, log(w) and log(RCAxyz) of all 64 codons.
+void writeCodonTable(ResultWriter& file, const AnalysisModel& model);
+// The base table: positional base tallies of the reference set.
+void writeBaseTable(ResultWriter& file, const AnalysisModel& model);
+
+// Rows of the verbose listing of `records`: one per whole-codon position of
+// the longest record.
+[[nodiscard]] std::uint64_t verboseRowCount(const RecordList& records);
+// The fewest bytes the verbose listing of `records` can take: every cell at
+// least an empty block, every row its line break.
+[[nodiscard]] std::uint64_t verboseListingLeastSize(const RecordList& records);
+
+// The per-codon listing of `records`, one block of columns per record; the
+// excluded codons of `code` get the empty block. `progress`, when set, is
+// told the rows written now and then.
+void writeVerboseListing(ResultWriter& file, const RecordList& records, const AnalysisModel& model,
+                         const std::function<void(std::uint64_t rowsDone)>& progress = {},
+                         const GeneticCode& code = standardGeneticCode());
+
+}  // namespace quorvane
