@@ -183,6 +183,8 @@ public:
     Child& operator=(const Child&) = delete;
 
     [[nodiscard]] bool running() const { return pid_ > 0 && !exited(); }
+    // What the child has written to standard error so far.
+    [[nodiscard]] std::string errSoFar() const { return drain(err_); }
     [[nodiscard]] pid_t pid() const { return pid_; }
     void signal(int number) const {
         if (pid_ > 0) ::kill(pid_, number);

@@ -178,8 +178,11 @@ TEST(ResultSets, ANameHeldByAnotherRunWaitsOrFails) {
     Launch launch;
     launch.args = {"-r", kReference, "-q", kReference, "-o", folder, "-n", "t", "--quiet"};
     Child waiting(launch);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_TRUE(waiting.running());
+    const std::string waitingLine = "quorvane: waiting for another run writing t in " + folder + "\n";
+    while (waiting.running() && waiting.errSoFar() != waitingLine) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(waiting.running()) << waiting.errSoFar();
     fs::remove(folder + "/.t.lock");  // the holder's part: the file goes before the lock
     auto during = folderContents(folder);
     EXPECT_EQ(during, earlier);
@@ -400,8 +403,12 @@ TEST(ResultSets, OutOfMemoryInABatchNeverAborts) {
         launch.args.push_back(writeFile(dir.file(name), genes));
     }
     int failed = 0;
-    for (std::uint64_t mib = 40; mib <= 96; mib += 8) {
+    for (std::uint64_t mib = 24; mib <= 96; mib += 8) {
         SCOPED_TRACE(std::to_string(mib) + " MiB of address space");
+        Launch version;
+        version.args = {"--version"};
+        version.addressSpaceLimit = mib << 20;
+        if (runQuorvane(version).status != 0) continue;  // the program cannot start at all
         launch.addressSpaceLimit = mib << 20;
         const Outcome run = runQuorvane(launch);
         EXPECT_FALSE(run.hung);
