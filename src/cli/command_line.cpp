@@ -173,7 +173,7 @@ void addGenomeBatchOptions(CLI::App& app, Options& options) {
 // The plan of a batch of genomes: each scored on its own, with the options
 // of a single run. Returns a usage problem, or "".
 std::string buildBatchPlan(const Options& options, const RunPlan& plan, const std::string& outputFolder,
-                           GenomeBatchPlan& batch) {
+                           GenomeBatchPlan& batch, std::vector<std::string>& origins) {
     if (plan.reference.readsDescriptor()) {
         return "standard input cannot be the reference of several genomes; name the reference file";
     }
@@ -186,7 +186,9 @@ std::string buildBatchPlan(const Options& options, const RunPlan& plan, const st
     batch.shared.writeSummary = options.genomeFiles;
     batch.queries = options.queries;
     if (!options.queryList.empty()) {
-        if (std::string problem = readQueryList(options.queryList, batch.queries); !problem.empty()) return problem;
+        if (std::string problem = readQueryList(options.queryList, batch.queries, &origins); !problem.empty()) {
+            return problem;
+        }
     }
     batch.outputFolder = outputFolder;
     batch.genomeTable = options.genomeTable.empty() ? outputFolder + options.name + kGenomeTableSuffix
@@ -500,7 +502,8 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     } catch (const CLI::Success& success) {
         return app.exit(success, out, err);
     } catch (const CLI::ParseError& error) {
-        (void)app.exit(error, out, err);
+        // In the program's own form, as every other usage error.
+        err << "quorvane: error: " << printable(error.what()) << "\nrun 'quorvane --help' for the options\n";
         return kExitUsage;
     }
 
@@ -515,10 +518,11 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     CommandLineHost host(err, showProgress);
     if (batch) {
         GenomeBatchPlan batchPlan;
-        if (std::string problem = buildBatchPlan(options, plan, outputFolder, batchPlan); !problem.empty()) {
+        std::vector<std::string> origins;  // of the genomes read from the list
+        if (std::string problem = buildBatchPlan(options, plan, outputFolder, batchPlan, origins); !problem.empty()) {
             return usageError(err, problem);
         }
-        if (const int refused = refuseUnusableBatch(batchPlan, err); refused != kExitSuccess) return refused;
+        if (const int refused = refuseUnusableBatch(batchPlan, err, origins); refused != kExitSuccess) return refused;
         if (options.dryRun) {
             DryRunTable table(out);
             table.reference(batchPlan.shared);

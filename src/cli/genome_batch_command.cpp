@@ -59,7 +59,8 @@ std::string batchOutputProblem(const GenomeBatchPlan& plan) {
 
 }  // namespace
 
-std::string readQueryList(const std::string& listPath, std::vector<std::string>& queries) {
+std::string readQueryList(const std::string& listPath, std::vector<std::string>& queries,
+                          std::vector<std::string>* origins) {
     std::ifstream list(listPath, std::ios::binary);
     if (!list) return listPath + ": cannot read the list of genomes: " + std::strerror(errno);
     // Lines of paths: a million genomes take a few tens of MB. Anything
@@ -80,23 +81,30 @@ std::string readQueryList(const std::string& listPath, std::vector<std::string>&
         text.append(got);
     }
     if (list.bad()) return listPath + ": cannot read the list of genomes";
+    std::size_t line = 0;
     for (std::size_t begin = 0; begin < text.size();) {
         std::size_t end = text.find('\n', begin);
         if (end == std::string::npos) end = text.size();
         const std::string_view path = trimmed(std::string_view(text).substr(begin, end - begin));
         begin = end + 1;
+        ++line;
         if (path.empty() || path.front() == '#') continue;
         queries.emplace_back(path);
+        if (origins != nullptr) {
+            origins->resize(queries.size() - 1);
+            origins->push_back(listPath + ", line " + std::to_string(line));
+        }
     }
     return {};
 }
 
-int refuseUnusableBatch(const GenomeBatchPlan& plan, std::ostream& err) {
+int refuseUnusableBatch(const GenomeBatchPlan& plan, std::ostream& err, const std::vector<std::string>& origins) {
     if (plan.queries.empty()) return usageError(err, "the list of genomes names no file");
     std::size_t problems = 0;
-    for (const std::string& query : plan.queries) {
-        const std::string problem = queryProblem(query, plan.shared.query.format.has_value());
+    for (std::size_t i = 0; i < plan.queries.size(); ++i) {
+        std::string problem = queryProblem(plan.queries[i], plan.shared.query.format.has_value());
         if (problem.empty()) continue;
+        if (i < origins.size() && !origins[i].empty()) problem = origins[i] + ": " + problem;
         // Every missing file at once, so that a long list is mended in one go.
         if (++problems <= 20) err << "quorvane: error: " << printable(problem) << '\n';
     }

@@ -13,12 +13,17 @@ namespace quorvane {
 // Adds the genome paths of a list file to `queries`: one path a line, blank
 // lines and lines starting with '#' skipped, white space around a path
 // dropped; a relative path stays relative to the current folder. Returns a
-// message when the file cannot be read, "" otherwise.
-[[nodiscard]] std::string readQueryList(const std::string& listPath, std::vector<std::string>& queries);
+// message when the file cannot be read, "" otherwise. `origins`, when given,
+// gets for each query added "LIST, line N" (and "" for the queries before).
+[[nodiscard]] std::string readQueryList(const std::string& listPath, std::vector<std::string>& queries,
+                                        std::vector<std::string>* origins = nullptr);
 
 // Refuses, with exit status 2 and the messages on `err`, what a batch would
 // refuse before any work (see runGenomeBatchCommand); 0 when it is usable.
-[[nodiscard]] int refuseUnusableBatch(const GenomeBatchPlan& plan, std::ostream& err);
+// `origins` names where each query came from ("LIST, line N"), for the
+// messages; empty entries, or none, for queries named on the command line.
+[[nodiscard]] int refuseUnusableBatch(const GenomeBatchPlan& plan, std::ostream& err,
+                                      const std::vector<std::string>& origins = {});
 
 // The command line's batch of genomes: refuses, before any work and with
 // exit status 2, a genome read from standard input, a path that is missing,

@@ -713,5 +713,34 @@ TEST(CommandLine, DryRunPlansWithoutReadingOrWriting) {
     }
 }
 
+// A mistake in the options is told in the program's own form, as every other
+// usage error, with where to look; a genome missing from a list of genomes
+// is named with the list and its line.
+TEST(CommandLine, UsageErrorsSayWhatAndWhere) {
+    ScratchDir dir;
+    const std::vector<std::vector<std::string>> parserErrors = {
+        {"--threads", "0"}, {"--bogus"}, {"--genetic-code", "99"}, {"-q"}};
+    for (const std::vector<std::string>& extra : parserErrors) {
+        std::vector<std::string> args{"-r", kReference, "-o", dir.path()};
+        if (extra.front() != "-q") args.insert(args.end(), {"-q", kQuery});
+        args.insert(args.end(), extra.begin(), extra.end());
+        const ProcessResult run = quorvane(args);
+        EXPECT_EQ(run.status, 2) << extra.front();
+        EXPECT_EQ(run.out, "");
+        const std::vector<std::string> lines = linesOf(run.err);
+        ASSERT_EQ(lines.size(), 2u) << run.err;
+        EXPECT_TRUE(lines[0].starts_with("quorvane: error: ")) << run.err;
+        EXPECT_NE(lines[0].find(extra.front()), std::string::npos) << run.err;
+        EXPECT_EQ(lines[1], "run 'quorvane --help' for the options");
+    }
+
+    const std::string genome = writeFile(dir.file("g1.fna"), readFile(kReference));
+    const std::string list =
+        writeFile(dir.file("genomes.txt"), "# genomes\n\n" + genome + "\n" + dir.file("gone.fna") + "\n");
+    const ProcessResult run = quorvane({"-r", kReference, "--query-list", list, "-o", dir.path()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "quorvane: error: " + list + ", line 4: " + dir.file("gone.fna") + ": No such file or directory\n");
+}
+
 }  // namespace
 }  // namespace quorvane
