@@ -268,7 +268,9 @@ void declareOptions(CLI::App& app, Options& options) {
             return {};
         })
         ->option_text("F");
-    app.add_option("-o,--output-dir", options.outputDir, "the output folder (default: the current directory)")
+    app.add_option("-o,--output-dir", options.outputDir,
+                   "the output folder, made (with its parents) when it does not exist (default: the current "
+                   "directory)")
         ->option_text("DIR");
     app.add_option("-n,--name", options.name, "the output name (default \"RCA_CAI\")")->option_text("NAME");
     app.add_flag("--no-matrices", options.noMatrices, "do not write the codon and base table files");
@@ -336,7 +338,9 @@ std::string checkOptions(const CLI::App& app, const Options& options, bool batch
 
 // The plan of a run from the options: everything but the query for a batch.
 // A usage problem, or "".
-std::string buildPlan(const Options& options, bool batch, RunPlan& plan, std::string& outputFolder) {
+// `folderToMake` is set to the output folder when it does not exist yet.
+std::string buildPlan(const Options& options, bool batch, RunPlan& plan, std::string& outputFolder,
+                      std::string& folderToMake) {
     if (options.outputDir.empty()) {
         const std::string here = currentDirectory();
         if (here.empty()) return "the current folder cannot be read (was it deleted?); name an output folder with -o";
@@ -344,7 +348,12 @@ std::string buildPlan(const Options& options, bool batch, RunPlan& plan, std::st
     } else {
         std::error_code error;
         if (!std::filesystem::is_directory(options.outputDir, error)) {
-            return options.outputDir + ": output folder does not exist";
+            if (std::filesystem::exists(std::filesystem::symlink_status(options.outputDir, error))) {
+                return options.outputDir + ": is not a folder; name an output folder with -o";
+            }
+            // Made (with its parents) once every check has passed: a run
+            // refused leaves nothing behind, and --dry-run makes nothing.
+            folderToMake = options.outputDir;
         }
         outputFolder = defaultOutputFolder(options.outputDir);
     }
@@ -379,7 +388,7 @@ std::string buildPlan(const Options& options, bool batch, RunPlan& plan, std::st
         !problem.empty()) {
         return problem;
     }
-    if (std::string problem = resultPathProblem(plan.filesToWrite()); !problem.empty()) return problem;
+    if (std::string problem = resultPathProblem(plan.filesToWrite(), folderToMake); !problem.empty()) return problem;
     return inputReplacedByResults({plan.reference, plan.query}, plan.filesToWrite());
 }
 
@@ -511,9 +520,34 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     if (std::string problem = checkOptions(app, options, batch); !problem.empty()) return usageError(err, problem);
     RunPlan plan;
     std::string outputFolder;
-    if (std::string problem = buildPlan(options, batch, plan, outputFolder); !problem.empty()) {
+    std::string folderToMake;
+    if (std::string problem = buildPlan(options, batch, plan, outputFolder, folderToMake); !problem.empty()) {
         return usageError(err, problem);
     }
+    // The folders made for the output, deepest first: a run that fails
+    // without writing anything there takes them away again (only while
+    // they are empty).
+    std::vector<std::filesystem::path> madeFolders;
+    const auto makeOutputFolder = [&]() -> std::string {
+        if (folderToMake.empty()) return {};
+        std::error_code error;
+        for (std::filesystem::path folder = std::filesystem::absolute(folderToMake, error).lexically_normal();
+             !folder.empty() && folder != folder.root_path() && !std::filesystem::exists(folder, error);
+             folder = folder.parent_path()) {
+            madeFolders.push_back(folder.has_filename() ? folder : folder.parent_path());
+        }
+        std::filesystem::create_directories(folderToMake, error);
+        return error ? folderToMake + ": cannot make the output folder: " + error.message() : std::string();
+    };
+    const auto withoutEmptyMadeFolders = [&](int status) {
+        if (status != kExitSuccess) {
+            std::error_code ignored;
+            for (const std::filesystem::path& folder : madeFolders) {
+                if (std::filesystem::is_empty(folder, ignored)) std::filesystem::remove(folder, ignored);
+            }
+        }
+        return status;
+    };
 
     CommandLineHost host(err, showProgress);
     if (batch) {
@@ -522,7 +556,9 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         if (std::string problem = buildBatchPlan(options, plan, outputFolder, batchPlan, origins); !problem.empty()) {
             return usageError(err, problem);
         }
-        if (const int refused = refuseUnusableBatch(batchPlan, err, origins); refused != kExitSuccess) return refused;
+        if (const int refused = refuseUnusableBatch(batchPlan, err, origins, folderToMake); refused != kExitSuccess) {
+            return refused;
+        }
         if (options.dryRun) {
             DryRunTable table(out);
             table.reference(batchPlan.shared);
@@ -530,7 +566,8 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
             table.genomeTable(batchPlan, options.name);
             return out.flush() ? kExitSuccess : kExitRunFailed;
         }
-        return runBatch(batchPlan, options.quiet, host, out, err);
+        if (std::string problem = makeOutputFolder(); !problem.empty()) return usageError(err, problem);
+        return withoutEmptyMadeFolders(runBatch(batchPlan, options.quiet, host, out, err));
     }
     if (options.dryRun) {
         DryRunTable table(out);
@@ -538,11 +575,12 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         table.run("query", plan);
         return out.flush() ? kExitSuccess : kExitRunFailed;
     }
+    if (std::string problem = makeOutputFolder(); !problem.empty()) return usageError(err, problem);
     const RunReport report = runAnalysis(plan, host);
     host.clearProgress();
     if (!report.completed) {
         const bool refused = report.failure == RunFailure::InputUnusable || report.failure == RunFailure::InputRefused;
-        return refused ? kExitUsage : kExitRunFailed;
+        return withoutEmptyMadeFolders(refused ? kExitUsage : kExitRunFailed);
     }
     return printRunSummary(options, plan, report, out, err);
 }

@@ -48,9 +48,9 @@ std::vector<std::string> batchResults(const GenomeBatchPlan& plan) {
 
 // The genome table must not be one of the genomes' files (the genomes'
 // files differ from each other by their stems), nor an input one of them.
-std::string batchOutputProblem(const GenomeBatchPlan& plan) {
+std::string batchOutputProblem(const GenomeBatchPlan& plan, const std::string& folderToMake) {
     const std::vector<std::string> results = batchResults(plan);
-    if (std::string problem = resultPathProblem(results); !problem.empty()) return problem;
+    if (std::string problem = resultPathProblem(results, folderToMake); !problem.empty()) return problem;
     std::vector<InputPlan> inputs;
     for (const std::string& query : plan.queries) inputs.push_back(genomeRunPlan(plan, query).query);
     if (plan.shared.referenceChoice.source == ReferenceSource::File) inputs.push_back(plan.shared.reference);
@@ -98,7 +98,8 @@ std::string readQueryList(const std::string& listPath, std::vector<std::string>&
     return {};
 }
 
-int refuseUnusableBatch(const GenomeBatchPlan& plan, std::ostream& err, const std::vector<std::string>& origins) {
+int refuseUnusableBatch(const GenomeBatchPlan& plan, std::ostream& err, const std::vector<std::string>& origins,
+                        const std::string& folderToMake) {
     if (plan.queries.empty()) return usageError(err, "the list of genomes names no file");
     std::size_t problems = 0;
     for (std::size_t i = 0; i < plan.queries.size(); ++i) {
@@ -111,7 +112,9 @@ int refuseUnusableBatch(const GenomeBatchPlan& plan, std::ostream& err, const st
     if (problems > 20) err << "quorvane: error: ... and " << problems - 20 << " more\n";
     if (problems > 0) return kExitUsage;
     if (const std::string problem = sameStemProblem(plan.queries); !problem.empty()) return usageError(err, problem);
-    if (const std::string problem = batchOutputProblem(plan); !problem.empty()) return usageError(err, problem);
+    if (const std::string problem = batchOutputProblem(plan, folderToMake); !problem.empty()) {
+        return usageError(err, problem);
+    }
     return kExitSuccess;
 }
 

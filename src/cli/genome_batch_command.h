@@ -22,8 +22,11 @@ namespace quorvane {
 // refuse before any work (see runGenomeBatchCommand); 0 when it is usable.
 // `origins` names where each query came from ("LIST, line N"), for the
 // messages; empty entries, or none, for queries named on the command line.
+// `folderToMake`: an output folder the batch will make, which is taken as
+// there.
 [[nodiscard]] int refuseUnusableBatch(const GenomeBatchPlan& plan, std::ostream& err,
-                                      const std::vector<std::string>& origins = {});
+                                      const std::vector<std::string>& origins = {},
+                                      const std::string& folderToMake = {});
 
 // The command line's batch of genomes: refuses, before any work and with
 // exit status 2, a genome read from standard input, a path that is missing,

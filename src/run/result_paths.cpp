@@ -2,11 +2,14 @@
 
 #include <map>
 #include <sys/stat.h>
+#include <string_view>
 #include <utility>
 
 namespace quorvane {
 
-std::string resultPathProblem(const std::vector<std::string>& paths) {
+std::string resultPathProblem(const std::vector<std::string>& paths, const std::string& folderToMake) {
+    std::string toMake = folderToMake;
+    while (toMake.size() > 1 && toMake.back() == '/') toMake.pop_back();
     // A result's folder by device and inode, its name as it is: the file at
     // the name itself is replaced, never followed, so only the folder is
     // resolved.
@@ -16,7 +19,12 @@ std::string resultPathProblem(const std::vector<std::string>& paths) {
         const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
         const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
         struct stat info {};
-        if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        std::string_view trimmed = folder;
+        while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.remove_suffix(1);
+        if (!toMake.empty() && trimmed == toMake) {
+            info.st_dev = 0;  // not there yet: its names compared as they are
+            info.st_ino = 0;
+        } else if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
             return path + ": the folder " + folder + " does not exist";
         }
         const auto [at, added] = seen.emplace(std::pair{std::pair{info.st_dev, info.st_ino}, name}, &path);

@@ -11,8 +11,10 @@ namespace quorvane {
 // same file (the same name in the same folder, however the folder is
 // spelled: "./x" and "x", a link to the folder) would have one result
 // replace the other. Returns the problem ("" when there is none): a folder
-// that does not exist, or the two paths that collide.
-[[nodiscard]] std::string resultPathProblem(const std::vector<std::string>& paths);
+// that does not exist, or the two paths that collide. `folderToMake`, when
+// set, is a folder the run will make before it writes: taken as there.
+[[nodiscard]] std::string resultPathProblem(const std::vector<std::string>& paths,
+                                            const std::string& folderToMake = {});
 
 // An input that is also one of the files a run replaces would be read while
 // it is being replaced: the problem ("" when there is none), for the first

@@ -134,7 +134,7 @@ TEST(CommandLine, RefusesBadInputsAndUsageBeforeWritingAnything) {
         {"unknown option", {"-r", kReference, "-q", kQuery, "--fast"}, 2, "--fast"},
         {"option without value", {"-o", dir.path(), "-r", kReference, "-q"}, 2, "-q"},
         {"bad format name", {"-r", kReference, "-q", kQuery, "--query-format", "genbank"}, 2, "genbank"},
-        {"missing output folder", {"-r", kReference, "-q", kQuery, "-o", dir.file("gone")}, 2, dir.file("gone")},
+        {"output folder that is a file", {"-r", kReference, "-q", kQuery, "-o", kQuery}, 2, "is not a folder"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -740,6 +740,31 @@ TEST(CommandLine, UsageErrorsSayWhatAndWhere) {
     const ProcessResult run = quorvane({"-r", kReference, "--query-list", list, "-o", dir.path()});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "quorvane: error: " + list + ", line 4: " + dir.file("gone.fna") + ": No such file or directory\n");
+}
+
+// An output folder that does not exist is made, with its parents, once the
+// run has passed its checks: a run refused, and --dry-run, make nothing.
+TEST(CommandLine, AMissingOutputFolderIsMade) {
+    ScratchDir dir;
+    const std::string folder = dir.file("new/deeper");
+    const ProcessResult refused = quorvane({"-r", kReference, "-q", dir.file("missing.fna"), "-o", folder});
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    const ProcessResult planned = quorvane({"-r", kReference, "-q", kQuery, "-o", folder, "-n", "t", "--dry-run"});
+    EXPECT_EQ(planned.status, 0) << planned.err;
+    EXPECT_NE(planned.out.find(folder + "/t_Genes.tsv"), std::string::npos) << planned.out;
+    EXPECT_FALSE(fs::exists(dir.file("new")));
+
+    for (const std::vector<std::string>& queries : std::vector<std::vector<std::string>>{
+             {"-q", kQuery}, {"-q", kQuery, "-q", writeFile(dir.file("second.fna"), readFile(kQuery))}}) {
+        std::vector<std::string> args{"-r", kReference, "-o", folder + (queries.size() > 2 ? "/batch" : ""),
+                                      "-n", "t", "--quiet"};
+        args.insert(args.end(), queries.begin(), queries.end());
+        const ProcessResult run = quorvane(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+    }
+    EXPECT_TRUE(fs::exists(folder + "/t_Genes.tsv"));
+    EXPECT_TRUE(fs::exists(folder + "/batch/t_Genomes.tsv"));
+    EXPECT_TRUE(fs::exists(folder + "/batch/second_Genes.tsv"));
 }
 
 }  // namespace
