@@ -476,6 +476,41 @@ int printRunSummary(const Options& options, const RunPlan& plan, const RunReport
     return kExitSuccess;
 }
 
+// The output folder made once a run has passed its checks, with its parents,
+// when it does not exist; a run that fails without writing anything there
+// takes the folders it made away again (only while they are empty).
+class OutputFolderMaker {
+public:
+    explicit OutputFolderMaker(std::string folder) : folder_(std::move(folder)) {}
+
+    // A usage problem, or "".
+    std::string make() {
+        if (folder_.empty()) return {};
+        std::error_code error;
+        for (std::filesystem::path folder = std::filesystem::absolute(folder_, error).lexically_normal();
+             !folder.empty() && folder != folder.root_path() && !std::filesystem::exists(folder, error);
+             folder = folder.parent_path()) {
+            made_.push_back(folder.has_filename() ? folder : folder.parent_path());
+        }
+        std::filesystem::create_directories(folder_, error);
+        return error ? folder_ + ": cannot make the output folder: " + error.message() : std::string();
+    }
+    // Passes on the run's exit status, after taking the made folders away
+    // again when it failed and they are empty.
+    int tidy(int status) {
+        if (status == kExitSuccess) return status;
+        std::error_code ignored;
+        for (const std::filesystem::path& folder : made_) {  // deepest first
+            if (std::filesystem::is_empty(folder, ignored)) std::filesystem::remove(folder, ignored);
+        }
+        return status;
+    }
+
+private:
+    std::string folder_;
+    std::vector<std::filesystem::path> made_;
+};
+
 // "--" ends the options, and the program takes no arguments outside them:
 // what follows is refused rather than read as more options. A final "--"
 // is dropped. A usage problem, or "".
@@ -524,31 +559,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     if (std::string problem = buildPlan(options, batch, plan, outputFolder, folderToMake); !problem.empty()) {
         return usageError(err, problem);
     }
-    // The folders made for the output, deepest first: a run that fails
-    // without writing anything there takes them away again (only while
-    // they are empty).
-    std::vector<std::filesystem::path> madeFolders;
-    const auto makeOutputFolder = [&]() -> std::string {
-        if (folderToMake.empty()) return {};
-        std::error_code error;
-        for (std::filesystem::path folder = std::filesystem::absolute(folderToMake, error).lexically_normal();
-             !folder.empty() && folder != folder.root_path() && !std::filesystem::exists(folder, error);
-             folder = folder.parent_path()) {
-            madeFolders.push_back(folder.has_filename() ? folder : folder.parent_path());
-        }
-        std::filesystem::create_directories(folderToMake, error);
-        return error ? folderToMake + ": cannot make the output folder: " + error.message() : std::string();
-    };
-    const auto withoutEmptyMadeFolders = [&](int status) {
-        if (status != kExitSuccess) {
-            std::error_code ignored;
-            for (const std::filesystem::path& folder : madeFolders) {
-                if (std::filesystem::is_empty(folder, ignored)) std::filesystem::remove(folder, ignored);
-            }
-        }
-        return status;
-    };
-
+    OutputFolderMaker outputFolderMaker(folderToMake);
     CommandLineHost host(err, showProgress);
     if (batch) {
         GenomeBatchPlan batchPlan;
@@ -566,8 +577,8 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
             table.genomeTable(batchPlan, options.name);
             return out.flush() ? kExitSuccess : kExitRunFailed;
         }
-        if (std::string problem = makeOutputFolder(); !problem.empty()) return usageError(err, problem);
-        return withoutEmptyMadeFolders(runBatch(batchPlan, options.quiet, host, out, err));
+        if (std::string problem = outputFolderMaker.make(); !problem.empty()) return usageError(err, problem);
+        return outputFolderMaker.tidy(runBatch(batchPlan, options.quiet, host, out, err));
     }
     if (options.dryRun) {
         DryRunTable table(out);
@@ -575,12 +586,12 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         table.run("query", plan);
         return out.flush() ? kExitSuccess : kExitRunFailed;
     }
-    if (std::string problem = makeOutputFolder(); !problem.empty()) return usageError(err, problem);
+    if (std::string problem = outputFolderMaker.make(); !problem.empty()) return usageError(err, problem);
     const RunReport report = runAnalysis(plan, host);
     host.clearProgress();
     if (!report.completed) {
         const bool refused = report.failure == RunFailure::InputUnusable || report.failure == RunFailure::InputRefused;
-        return withoutEmptyMadeFolders(refused ? kExitUsage : kExitRunFailed);
+        return outputFolderMaker.tidy(refused ? kExitUsage : kExitRunFailed);
     }
     return printRunSummary(options, plan, report, out, err);
 }
