@@ -158,8 +158,10 @@ std::uint64_t verboseListingLeastSize(const RecordList& records) {
     return header + rows * (records.size() * kEmptyBlock.size() + 2);
 }
 
-std::string writeFailureMessage(const ResultWriter& file) {
-    return "Log file cannot be Saved: " + file.path() + ": " + file.error();
+std::string writeFailureMessage(const ResultWriter& file) { return saveFailureMessage(file.path(), file.error()); }
+
+std::string saveFailureMessage(const std::string& path, const std::string& reason) {
+    return "Log file cannot be Saved: " + (path.empty() ? std::string() : path + ": ") + reason;
 }
 
 }  // namespace quorvane

@@ -15,6 +15,9 @@ inline constexpr const char* kResultFileNotOpened = "Log file cannot be Opened f
 
 // Message for a result file that opened but could not be written in full.
 [[nodiscard]] std::string writeFailureMessage(const ResultWriter& file);
+// The same for a file of `path` (empty when none is named) that failed with
+// `reason`: written, or put in place.
+[[nodiscard]] std::string saveFailureMessage(const std::string& path, const std::string& reason);
 
 // The codon table: tallies, log(w) and log(RCAxyz) of all 64 codons.
 void writeCodonTable(ResultWriter& file, const AnalysisModel& model);

@@ -33,6 +33,8 @@ mode_t createMode() {
     return static_cast<mode_t>(0666 & ~mask);
 }
 
+constexpr const char* kBlockDevice = "is a block device: results are never written onto a disk";
+
 }  // namespace
 
 GatheredResume resumeGathered(std::span<const ::iovec> pieces, std::size_t written) {
@@ -86,7 +88,7 @@ bool ResultWriter::open(const std::string& path, bool named) {
     struct stat target {};
     if (named && ::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) {
         if (S_ISBLK(target.st_mode)) {
-            error_ = "is a block device: results are never written onto a disk";
+            error_ = kBlockDevice;
             return false;
         }
         fd_ = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
@@ -98,7 +100,7 @@ bool ResultWriter::open(const std::string& path, bool named) {
         if (::fstat(fd_, &opened) == 0 && S_ISBLK(opened.st_mode)) {  // swapped in meanwhile
             ::close(fd_);
             fd_ = -1;
-            error_ = "is a block device: results are never written onto a disk";
+            error_ = kBlockDevice;
             return false;
         }
         streamTarget_ = true;

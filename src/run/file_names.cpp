@@ -88,6 +88,12 @@ std::string genomeStem(std::string_view path) {
     return std::string(name);
 }
 
+FolderAndName splitPath(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {std::string(), path};
+    return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
 std::string geneTableFileFor(const std::string& scoreFile) {
     const std::string_view suffix = kScoreSuffix;
     if (!std::string_view(scoreFile).ends_with(suffix)) return {};

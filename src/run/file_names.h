@@ -54,6 +54,14 @@ inline constexpr const char* kGenomeTableSuffix = "_Genomes.tsv";
 // "dir/a.fna.gz" gives "a".
 [[nodiscard]] std::string genomeStem(std::string_view path);
 
+// A path as its folder ("" for the current one, else ending with "/") and
+// its file name.
+struct FolderAndName {
+    std::string folder;
+    std::string name;
+};
+[[nodiscard]] FolderAndName splitPath(const std::string& path);
+
 // The gene table written beside a score file: "..._Output.csv" becomes
 // "..._Genes.tsv"; empty when `scoreFile` does not end with "_Output.csv".
 [[nodiscard]] std::string geneTableFileFor(const std::string& scoreFile);

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <map>
-#include <unordered_set>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -153,10 +152,8 @@ private:
 // The name a file's lock goes by: its name without `suffix` (the run's NAME
 // for "NAME_Genomes.tsv"), or its whole name.
 OutputName outputNameOf(const std::string& path, std::string_view suffix) {
-    const std::size_t slash = path.rfind('/');
-    OutputName output;
-    output.folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    output.name = slash == std::string::npos ? path : path.substr(slash + 1);
+    FolderAndName split = splitPath(path);
+    OutputName output{std::move(split.folder), std::move(split.name)};
     if (output.name.size() > suffix.size() && output.name.ends_with(suffix)) {
         output.name.resize(output.name.size() - suffix.size());
     }
@@ -173,19 +170,12 @@ void Batch::failBatch(BatchFailure failure, std::string message) {
 // stem, all at once and in one order (two batches sharing genomes cannot
 // each wait for the other), and the leftovers of stopped runs of them.
 bool Batch::lockOutput() {
-    std::vector<OutputName> names;
-    std::map<std::string, std::unordered_set<std::string>> fileNames;  // by folder
-    const auto addFile = [&](const std::string& path) {
-        const std::size_t slash = path.rfind('/');
-        fileNames[slash == std::string::npos ? std::string() : path.substr(0, slash + 1)].insert(
-            slash == std::string::npos ? path : path.substr(slash + 1));
-    };
-    names.push_back(outputNameOf(plan_.genomeTable, kGenomeTableSuffix));
-    addFile(plan_.genomeTable);
+    std::vector<OutputName> names{outputNameOf(plan_.genomeTable, kGenomeTableSuffix)};
+    std::vector<std::string> files{plan_.genomeTable};
     for (const std::string& query : plan_.queries) {
         const RunPlan run = genomeRunPlan(plan_, query);
         names.push_back({run.files.folder, run.files.name});
-        for (const std::string& path : run.filesToWrite()) addFile(path);
+        for (std::string& path : run.filesToWrite()) files.push_back(std::move(path));
     }
     std::string message;
     const OutputLocks::Outcome outcome = locks_.acquire(
@@ -199,7 +189,7 @@ bool Batch::lockOutput() {
         failBatch(BatchFailure::ResultFailed, message);
         return false;
     }
-    for (const auto& [folder, inFolder] : fileNames) removeStaleTemporaryFiles(folder, inFolder);
+    removeStaleTemporaryFiles(files);
     return true;
 }
 
@@ -294,7 +284,7 @@ bool Batch::publish() {
     std::string failedPath;
     std::string error;
     if (files_.publish(failedPath, error, [this] { host_.betweenRenames(); })) return true;
-    report_.message = "Log file cannot be Saved: " + (failedPath.empty() ? std::string() : failedPath + ": ") + error;
+    report_.message = saveFailureMessage(failedPath, error);
     host_.reportError(report_.message);
     return false;
 }

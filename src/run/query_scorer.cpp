@@ -96,7 +96,6 @@ bool QueryScorer::finish(const RecordBatch& batch) {
     const ScoredBatch& out = scored_[batch.slot];
     ResultWriter* const scores = outputs_.scores;
     std::size_t tailBegin = 0;
-    std::size_t observed = 0;
     rowPieces_.clear();
     for (std::size_t i = 0; i < batch.size(); ++i) {
         const std::string_view sequence = batch.sequence(i);
@@ -108,12 +107,11 @@ bool QueryScorer::finish(const RecordBatch& batch) {
         }
         if (scores != nullptr) rowPieces_.push_back(std::string_view(out.tails).substr(tailBegin, out.tailEnds[i] - tailBegin));
         tailBegin = out.tailEnds[i];
-        if (observe_) {
-            host_.geneScored({out.names[observed], out.compositions[observed], out.scores[observed]});
-            ++observed;
-        }
         if (outputs_.keptRecords != nullptr) outputs_.keptRecords->push_back({std::string(batch.name(i)), std::string(sequence)});
     }
+    // A record in parts can only end as the batch's first, and was told of
+    // in addPart: the batch's whole records follow it.
+    tellHost(out);
     if (scores != nullptr) scores->writePieces(rowPieces_);
     if (outputs_.genes != nullptr) outputs_.genes->write(out.geneRows);
     outputs_.figures->add(out.figures);

@@ -1,8 +1,6 @@
 #include "run/run_analysis.h"
 
 #include <algorithm>
-#include <map>
-#include <unordered_set>
 #include <bit>
 #include <cerrno>
 #include <sys/stat.h>
@@ -122,13 +120,7 @@ bool Run::lockOutput() {
         if (outcome == OutputLocks::Outcome::Busy) return fail(RunFailure::OutputBusy, message);
         if (outcome == OutputLocks::Outcome::Failed) return fail(RunFailure::ResultFailed, message);
     }
-    std::map<std::string, std::unordered_set<std::string>> names;  // by folder
-    for (const std::string& path : paths) {
-        const std::size_t slash = path.rfind('/');
-        names[slash == std::string::npos ? std::string() : path.substr(0, slash + 1)].insert(
-            slash == std::string::npos ? path : path.substr(slash + 1));
-    }
-    for (const auto& [folder, inFolder] : names) removeStaleTemporaryFiles(folder, inFolder);
+    removeStaleTemporaryFiles(paths);
     return true;
 }
 
@@ -544,14 +536,15 @@ bool Run::writeVerbose() {
 // same name with it, so that no file of an earlier run stands beside the set.
 bool Run::publishResults() {
     ResultSet set;
-    for (const std::unique_ptr<ResultWriter>& file : results_) {
-        if (file->staged()) set.add(file->release());
-    }
-    if (verboseSkipped_) set.removeEarlier(plan_.files.verbose);
     std::vector<std::string> inPlace;  // devices and pipes the user named, written as they were
     for (const std::unique_ptr<ResultWriter>& file : results_) {
-        if (!file->staged() && !file->writesDescriptor()) inPlace.push_back(file->path());
+        if (file->staged()) {
+            set.add(file->release());
+        } else if (!file->writesDescriptor()) {
+            inPlace.push_back(file->path());
+        }
     }
+    if (verboseSkipped_) set.removeEarlier(plan_.files.verbose);
     if (staging_ != nullptr) {
         report_.filesWritten = set.paths();  // put in place by the batch, with its other files
         staging_->append(std::move(set));
@@ -560,8 +553,7 @@ bool Run::publishResults() {
     std::string failedPath;
     std::string error;
     if (!set.publish(failedPath, error, [this] { host_.betweenRenames(); })) {
-        return fail(RunFailure::ResultFailed,
-                    "Log file cannot be Saved: " + (failedPath.empty() ? std::string() : failedPath + ": ") + error);
+        return fail(RunFailure::ResultFailed, saveFailureMessage(failedPath, error));
     }
     report_.filesWritten = set.placed();
     report_.filesWritten.insert(report_.filesWritten.end(), inPlace.begin(), inPlace.end());

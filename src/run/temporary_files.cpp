@@ -1,5 +1,7 @@
 #include "run/temporary_files.h"
 
+#include "run/file_names.h"
+
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -8,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <unistd.h>
@@ -123,10 +126,19 @@ int createTemporaryFile(const std::string& prefix, const std::string& suffix, st
 }
 
 std::string resultTemporaryPrefix(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return folder + "." + name + "." + processTag() + ".";
+    const FolderAndName split = splitPath(path);
+    return split.folder + "." + split.name + "." + processTag() + ".";
+}
+
+std::size_t removeStaleTemporaryFiles(const std::vector<std::string>& paths) {
+    std::map<std::string, std::unordered_set<std::string>> names;  // by folder
+    for (const std::string& path : paths) {
+        FolderAndName split = splitPath(path);
+        names[split.folder].insert(std::move(split.name));
+    }
+    std::size_t removed = 0;
+    for (const auto& [folder, inFolder] : names) removed += removeStaleTemporaryFiles(folder, inFolder);
+    return removed;
 }
 
 std::size_t removeStaleTemporaryFiles(const std::string& folder, const std::unordered_set<std::string>& names) {

@@ -4,6 +4,7 @@
 #include <shared_mutex>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace quorvane {
 
@@ -62,5 +63,7 @@ private:
 // longer run (stopped by SIGKILL, say). Returns how many were removed. For a
 // run that holds the lock of those names.
 std::size_t removeStaleTemporaryFiles(const std::string& folder, const std::unordered_set<std::string>& names);
+// The same for the result files `paths`, in whatever folders they are.
+std::size_t removeStaleTemporaryFiles(const std::vector<std::string>& paths);
 
 }  // namespace quorvane
