@@ -54,6 +54,9 @@ public:
     // The names of the reference genes; those among the genes (same name)
     // are marked in the scatter, and their medians in the histograms.
     void setReferenceGenes(const QStringList& names);
+    // One line on the query's predicted growth, shown in the caption after
+    // "Charts"; empty: none.
+    void setGrowth(const QString& line);
 
     [[nodiscard]] QScatterSeries* genePoints() const { return m_genePoints; }
     [[nodiscard]] QScatterSeries* referencePoints() const { return m_referencePoints; }

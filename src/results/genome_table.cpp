@@ -47,14 +47,26 @@ double medianOf(std::vector<double>& values) {
     return (lower + upper) / 2.0;
 }
 
-std::string genomeTableLine(const GenomeRow& row) {
+std::string genomeTableHeader(GenomeColumns columns) {
+    std::string header(kGenomeTableHeader);
+    if (columns == GenomeColumns::ScoresAndGrowth) {
+        header.back() = '\t';
+        header.append(kGenomeTableGrowthColumns);
+        header += '\n';
+    }
+    return header;
+}
+
+std::string genomeTableLine(const GenomeRow& row, GenomeColumns columns) {
+    const bool growth = columns == GenomeColumns::ScoresAndGrowth;
     std::string line;
     appendField(line, row.file);
     line += '\t';
     line += row.status;
     if (!row.ok()) {
         // The figures of a genome that failed are empty, in as many fields.
-        const auto tabs = std::count(kGenomeTableHeader.begin(), kGenomeTableHeader.end(), '\t');
+        auto tabs = std::count(kGenomeTableHeader.begin(), kGenomeTableHeader.end(), '\t');
+        if (growth) tabs += 1 + std::count(kGenomeTableGrowthColumns.begin(), kGenomeTableGrowthColumns.end(), '\t');
         line.append(static_cast<std::size_t>(tabs) - 1, '\t');
         line += '\n';
         return line;
@@ -77,6 +89,15 @@ std::string genomeTableLine(const GenomeRow& row) {
                                row.referenceCaiMedian, row.atReferenceCai}) {
         line += '\t';
         appendValue(line, value);
+    }
+    if (growth) {
+        line += '\t';
+        line += std::to_string(row.growthGenes);
+        for (const double value : {row.cubHe, row.consistencyHe, row.cpb, row.doublingTime, row.doublingTimeLower,
+                                   row.doublingTimeUpper}) {
+            line += '\t';
+            appendValue(line, value);
+        }
     }
     line += '\n';
     return line;

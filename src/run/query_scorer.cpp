@@ -14,6 +14,7 @@ void QueryScorer::ScoredBatch::clear() {
     names.clear();
     compositions.clear();
     scores.clear();
+    growth.clear();
 }
 
 QueryScorer::QueryScorer(const AnalysisModel& model, const GeneticCode& code, RunHost& host,
@@ -44,9 +45,21 @@ void QueryScorer::describe(const RecordBatch& batch, std::size_t i, const Scored
     out.scores.push_back(record.scores);
 }
 
+void QueryScorer::tallyGrowth(std::string_view sequence, std::string_view header, const CodonCounts& counts,
+                              CodonIndex lastCodon, bool pairsCounted, GrowthTally& tally, CodonPairCounts& pairs) const {
+    if (pairsCounted && counts.ambiguous == 0) {
+        tally.addCountedGene(counts.plain, plainCodonIndex(sequence.data()), lastCodon,
+                             isHighlyExpressed(header, outputs_.growthGenes));
+        return;
+    }
+    if (pairsCounted) uncountCodonPairs(sequence, pairs);
+    tally.addFiltered();
+}
+
 void QueryScorer::work(const RecordBatch& batch) {
     ScoredBatch& out = scored_[batch.slot];
     out.clear();
+    if (outputs_.growth != nullptr && !out.growthPairs) out.growthPairs = std::make_unique<CodonPairCounts>();
     for (std::size_t i = 0; i < batch.size(); ++i) {
         if (batch.isPart(i)) {  // added up in file order by `finish`
             out.tailEnds.push_back(out.tails.size());
@@ -54,14 +67,23 @@ void QueryScorer::work(const RecordBatch& batch) {
         }
         const std::string_view sequence = batch.sequence(i);
         CodonCounts counts;
-        const ScorePair pair = scorer_.score(sequence, counts);
+        // A record that may count for the growth statistics has its codon
+        // pairs counted as it is scored (taken back if a codon is not plain).
+        const bool growthPairs =
+            outputs_.growth != nullptr && countsForGrowth(sequence.size(), 0, batch.dropped[i].total);
+        const ScorePair pair = growthPairs ? scorer_.score(sequence, counts, *out.growthPairs)
+                                           : scorer_.score(sequence, counts);
         const std::size_t used = out.tails.size();
         out.tails.resize(used + kScoreRowTailMaxLength);
         out.tails.resize(used + formatScoreRowTail(pair, out.tails.data() + used));
         out.tailEnds.push_back(out.tails.size());
-        describe(batch, i, {sequence.size(), counts, lastWholeCodon(sequence), pair, std::string_view(out.tails).substr(used)},
-                 out);
+        const CodonIndex lastCodon = lastWholeCodon(sequence);
+        if (outputs_.growth != nullptr) {
+            tallyGrowth(sequence, batch.name(i), counts, lastCodon, growthPairs, out.growth, *out.growthPairs);
+        }
+        describe(batch, i, {sequence.size(), counts, lastCodon, pair, std::string_view(out.tails).substr(used)}, out);
     }
+    if (outputs_.growth != nullptr) out.growth.addInnerPairs(*out.growthPairs);
 }
 
 void QueryScorer::tellHost(const ScoredBatch& out) {
@@ -74,6 +96,7 @@ void QueryScorer::addPart(const RecordBatch& batch, std::size_t i) {
     parts_.length += sequence.size();
     if (sequence.size() >= 3) parts_.lastCodon = lastWholeCodon(sequence);
     if (outputs_.keptRecords != nullptr) parts_.letters += sequence;
+    if (outputs_.growth != nullptr) parts_.growth.addPiece(sequence);
     if (i + 1 == batch.size() && batch.lastContinues) return;
     // The record ends here, as the batch's first: its row goes before the
     // rows of the batch's other records.
@@ -89,7 +112,20 @@ void QueryScorer::addPart(const RecordBatch& batch, std::size_t i) {
     if (outputs_.keptRecords != nullptr) {
         outputs_.keptRecords->push_back({std::string(batch.name(i)), std::move(parts_.letters)});
     }
+    if (outputs_.growth != nullptr) {
+        // The reader's dropped letters of the last part cover the record.
+        if (countsForGrowth(parts_.length, parts_.counts.ambiguous, batch.dropped[i].total)) {
+            parts_.growth.endGene(parts_.counts.plain, isHighlyExpressed(batch.name(i), outputs_.growthGenes));
+            outputs_.growth->append(parts_.growth);
+        } else {
+            outputs_.growth->addFiltered();
+        }
+    }
+    // The next record in parts starts afresh, in the growth tally's room.
+    GrowthTally growth = std::move(parts_.growth);
+    growth.clear();
     parts_ = RecordInParts();
+    parts_.growth = std::move(growth);
 }
 
 bool QueryScorer::finish(const RecordBatch& batch) {
@@ -115,6 +151,7 @@ bool QueryScorer::finish(const RecordBatch& batch) {
     if (scores != nullptr) scores->writePieces(rowPieces_);
     if (outputs_.genes != nullptr) outputs_.genes->write(out.geneRows);
     outputs_.figures->add(out.figures);
+    if (outputs_.growth != nullptr) outputs_.growth->append(out.growth);
     *outputs_.recordsScored += batch.recordsEnded();
     return (scores == nullptr || !scores->failed()) && (outputs_.genes == nullptr || !outputs_.genes->failed());
 }

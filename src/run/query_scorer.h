@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "stats/codon_score.h"
 #include "stats/gene_composition.h"
 #include "stats/genetic_code.h"
+#include "stats/growth_statistics.h"
+#include "run/growth_genes.h"
 
 namespace quorvane {
 
@@ -25,13 +28,19 @@ struct QueryOutputs {
     RecordList* keptRecords = nullptr;
     InputFigures* figures = nullptr;
     std::uint64_t* recordsScored = nullptr;
+    // The growth statistics' tally of the query's genes (null: none kept),
+    // and which genes it takes as highly expressed.
+    GrowthTally* growth = nullptr;
+    GrowthGenes growthGenes = GrowthGenes::Strict;
 };
 
 // Scores the query set a batch of records at a time: `work` scores the
 // whole records of a batch (on any worker, one batch each at a time),
 // `finish` takes the batches in file order on one thread, adds up the record
 // that arrives in parts across batches, and writes every row in file order.
-// So the files are the same whatever the number of workers.
+// So the files are the same whatever the number of workers. The growth
+// tally takes each batch's genes likewise: counted on any worker, appended
+// in file order.
 class QueryScorer {
 public:
     // `slots`: the number of batches in flight (streamSlotCount).
@@ -57,6 +66,10 @@ private:
         std::vector<GeneComposition> compositions;
         std::vector<ScorePair> scores;
         std::string nameBuffer;  // a record's "record_N" name while it is described
+        GrowthTally growth;      // of the batch's whole records
+        // The inner codon pairs of those records, as they are scored (made
+        // when the growth tally is kept).
+        std::unique_ptr<CodonPairCounts> growthPairs;
 
         void clear();
     };
@@ -69,6 +82,7 @@ private:
         std::uint64_t length = 0;
         CodonIndex lastCodon = -1;
         std::string letters;  // kept only when the verbose listing needs the record
+        GrowthTally growth;   // the record's codon pairs, while the growth tally is kept
     };
     // One record as scored: what its rows and figures are made of.
     struct ScoredRecord {
@@ -86,6 +100,11 @@ private:
     // unless the batch's last record continues).
     void addPart(const RecordBatch& batch, std::size_t i);
     void tellHost(const ScoredBatch& out);
+    // Adds a whole record to the batch's growth tally, counted or left out;
+    // `pairsCounted`: its inner codon pairs went into `pairs` as it was
+    // scored (and are taken out again when it is left out).
+    void tallyGrowth(std::string_view sequence, std::string_view header, const CodonCounts& counts,
+                     CodonIndex lastCodon, bool pairsCounted, GrowthTally& tally, CodonPairCounts& pairs) const;
 
     const GeneticCode& code_;
     RunHost& host_;

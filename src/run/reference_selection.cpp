@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 #include <regex>
 
 #include "stats/cai.h"
@@ -32,14 +33,144 @@ std::string lowerCase(std::string text) {
 
 bool matches(const std::string& text, const std::regex& pattern) { return std::regex_match(text, pattern); }
 
-const std::regex& ribosomalProduct() {
-    static const std::regex pattern(
-        R"(^(?:(?:\d+S|large|small|mitochondrial|chloroplastic|plastid)\s+){0,2}(?:acidic\s+)?(?:subunit\s+)?)"
-        R"(ribosomal\s+(?:subunit\s+)?protein\s+)"
-        R"((?:[ube]?[LS]\d+[A-Z]{0,3}(?:/[LS]?\d+[A-Z]{0,2})?|P[0-2][AB]?))"
-        R"((?:\s+type\s+[A-Z0-9]{1,2})?(?:\s*,\s*(?:mitochondrial|chloroplastic|plastid|apicoplast))?$)",
-        kIgnoreCase);
-    return pattern;
+// Reads a product name left to right, letters in either case, as the
+// pattern of a ribosomal protein's name below states it.
+class NameReader {
+public:
+    explicit NameReader(std::string_view text) : text_(text) {}
+
+    [[nodiscard]] bool atEnd() const { return at_ == text_.size(); }
+    // One or more white-space characters (those of \s: space, \t, \n, \v,
+    // \f, \r); none: false, and nothing read.
+    bool spaces() {
+        const std::size_t start = at_;
+        while (at_ < text_.size() && isSpace(text_[at_])) ++at_;
+        return at_ > start;
+    }
+    void optionalSpaces() { (void)spaces(); }
+    // `word` (lower case) in any case.
+    bool word(std::string_view word) {
+        if (text_.size() - at_ < word.size()) return false;
+        for (std::size_t k = 0; k < word.size(); ++k) {
+            if (lower(text_[at_ + k]) != word[k]) return false;
+        }
+        at_ += word.size();
+        return true;
+    }
+    // One character of `set` (lower case), in any case.
+    bool oneOf(std::string_view set) {
+        if (atEnd() || set.find(lower(text_[at_])) == std::string_view::npos) return false;
+        ++at_;
+        return true;
+    }
+    // Up to `most` characters that `take` accepts; how many.
+    template <typename Take>
+    std::size_t run(std::size_t most, Take take) {
+        std::size_t count = 0;
+        while (count < most && at_ < text_.size() && take(text_[at_])) {
+            ++at_;
+            ++count;
+        }
+        return count;
+    }
+    [[nodiscard]] std::size_t position() const { return at_; }
+    void moveTo(std::size_t position) { at_ = position; }
+
+    static bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+    static bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+    static char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+private:
+    std::string_view text_;
+    std::size_t at_ = 0;
+};
+
+// A product that names a ribosomal protein and nothing more, in any case:
+//   ^((\d+S|large|small|mitochondrial|chloroplastic|plastid)\s+){0,2}
+//   (acidic\s+)?(subunit\s+)?ribosomal\s+(subunit\s+)?protein\s+
+//   ([ube]?[LS]\d+[A-Z]{0,3}(/[LS]?\d+[A-Z]{0,2})?|P[0-2][AB]?)
+//   (\s+type\s+[A-Z0-9]{1,2})?(\s*,\s*(mitochondrial|chloroplastic|plastid|apicoplast))?$
+// Read left to right without going back: the words of each part differ from
+// those of the parts after it, so taking a part whenever it is there is the
+// only way the whole can match.
+bool namesRibosomalProteinOnly(std::string_view product) {
+    NameReader name(product);
+    const auto digits = [&] { return name.run(std::string_view::npos, NameReader::isDigit) > 0; };
+    for (int words = 0; words < 2; ++words) {
+        const std::size_t start = name.position();
+        const bool prefix = (digits() && name.oneOf("s")) ||
+                            (name.moveTo(start), name.word("large") || name.word("small") ||
+                                                     name.word("mitochondrial") || name.word("chloroplastic") ||
+                                                     name.word("plastid"));
+        if (!prefix || !name.spaces()) {
+            name.moveTo(start);
+            break;
+        }
+    }
+    const auto optionalWord = [&](std::string_view word) {
+        const std::size_t start = name.position();
+        if (!(name.word(word) && name.spaces())) name.moveTo(start);
+    };
+    optionalWord("acidic");
+    optionalWord("subunit");
+    if (!(name.word("ribosomal") && name.spaces())) return false;
+    optionalWord("subunit");
+    if (!(name.word("protein") && name.spaces())) return false;
+    if (name.word("p")) {
+        if (!name.oneOf("012")) return false;
+        (void)name.oneOf("ab");
+    } else {
+        (void)name.oneOf("ube");
+        if (!name.oneOf("ls") || !digits()) return false;
+        (void)name.run(3, NameReader::isLetter);
+        const std::size_t slash = name.position();
+        if (name.word("/")) {
+            (void)name.oneOf("ls");
+            if (digits()) {
+                (void)name.run(2, NameReader::isLetter);
+            } else {
+                name.moveTo(slash);
+            }
+        }
+    }
+    const std::size_t type = name.position();
+    if (!(name.spaces() && name.word("type") && name.spaces() &&
+          name.run(2, [](char c) { return NameReader::isLetter(c) || NameReader::isDigit(c); }) > 0)) {
+        name.moveTo(type);
+    }
+    const std::size_t comma = name.position();
+    name.optionalSpaces();
+    if (name.word(",")) {
+        name.optionalSpaces();
+        if (!(name.word("mitochondrial") || name.word("chloroplastic") || name.word("plastid") ||
+              name.word("apicoplast"))) {
+            return false;
+        }
+    } else {
+        name.moveTo(comma);
+    }
+    return name.atEnd();
+}
+
+// A gene symbol as a description may start with one: ^[a-z]{3}[A-Z]?[0-9]*$.
+bool isGeneSymbol(std::string_view word) {
+    if (word.size() < 3) return false;
+    for (std::size_t k = 0; k < 3; ++k) {
+        if (word[k] < 'a' || word[k] > 'z') return false;
+    }
+    std::size_t at = 3;
+    if (at < word.size() && word[at] >= 'A' && word[at] <= 'Z') ++at;
+    while (at < word.size() && NameReader::isDigit(word[at])) ++at;
+    return at == word.size();
+}
+
+// A gene symbol rpl*, rps* or rpm*: ^rp[lsm][A-Z][0-9]?$, as written.
+bool isRibosomalGeneSymbol(std::string_view gene) {
+    if (gene.size() < 4 || gene.size() > 5 || !gene.starts_with("rp")) return false;
+    if (gene[2] != 'l' && gene[2] != 's' && gene[2] != 'm') return false;
+    if (gene[3] < 'A' || gene[3] > 'Z') return false;
+    return gene.size() == 4 || NameReader::isDigit(gene[4]);
 }
 
 const std::regex& elongationFactorProduct() {
@@ -50,14 +181,90 @@ const std::regex& elongationFactorProduct() {
     return pattern;
 }
 
-const std::regex& ribosomalGene() {
-    static const std::regex pattern(R"(^rp[lsm][A-Z][0-9]?$)");
-    return pattern;
-}
-
 const std::regex& elongationFactorGene() {
     static const std::regex pattern(R"(^(?:tuf[AB]?|tsf|fusA[0-9]?)$)");
     return pattern;
+}
+
+// Calls take(key, value) for every "[key=value]" of `text`, in order: what
+// the pattern \[([A-Za-z_]+)=([^\]]*)\] finds searched from the start and
+// on after each match (a key of letters and '_', a value up to the first ']').
+template <typename Take>
+void forEachBracketedField(std::string_view text, Take&& take) {
+    const auto keyLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+    for (std::size_t open = text.find('['); open != std::string_view::npos; open = text.find('[', open + 1)) {
+        std::size_t equals = open + 1;
+        while (equals < text.size() && keyLetter(text[equals])) ++equals;
+        if (equals == open + 1 || equals == text.size() || text[equals] != '=') continue;
+        const std::size_t close = text.find(']', equals + 1);
+        if (close == std::string_view::npos) continue;
+        take(text.substr(open + 1, equals - open - 1), text.substr(equals + 1, close - equals - 1));
+        open = close;  // the search goes on after the match
+    }
+}
+
+// Whether `text` is `word` (lower case) in any case.
+bool isWordIgnoringCase(std::string_view text, std::string_view word) {
+    if (text.size() != word.size()) return false;
+    for (std::size_t k = 0; k < word.size(); ++k) {
+        if (NameReader::lower(text[k]) != word[k]) return false;
+    }
+    return true;
+}
+
+// Whether `text` holds `word` (lower case) in any case.
+bool holdsIgnoringCase(std::string_view text, std::string_view word) {
+    for (std::size_t at = 0; at + word.size() <= text.size(); ++at) {
+        if (isWordIgnoringCase(text.substr(at, word.size()), word)) return true;
+    }
+    return false;
+}
+
+// The gene symbol, product and pseudo flag of a header as readHeaderAnnotation
+// reads them, as views into the header, for the forms that need no copy: no
+// qualifier (="...") and no bare /pseudo; bracketed fields, or else a
+// description without bracketed notes and without the word "pseudo".
+// Nothing for the other forms.
+struct AnnotationViews {
+    std::string_view gene;
+    std::string_view product;
+    bool pseudo = false;
+};
+
+std::optional<AnnotationViews> readAnnotationViews(std::string_view header) {
+    if (header.starts_with('>')) header.remove_prefix(1);
+    if (header.find("=\"") != std::string_view::npos || header.find("/pseudo") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    AnnotationViews views;
+    bool structured = false;
+    forEachBracketedField(header, [&](std::string_view key, std::string_view value) {
+        if (isWordIgnoringCase(key, "gene")) {
+            structured = true;
+            views.gene = value;
+        } else if (isWordIgnoringCase(key, "protein") || isWordIgnoringCase(key, "product")) {
+            structured = true;
+            views.product = value;
+        } else if (isWordIgnoringCase(key, "pseudo")) {
+            structured = true;
+            views.pseudo = !isWordIgnoringCase(value, "false");
+        }
+    });
+    if (!structured) {
+        if (header.find('[') != std::string_view::npos) return std::nullopt;  // notes to blank out
+        const std::size_t nameEnd = header.find_first_of(" \t");
+        std::string_view rest = nameEnd == std::string_view::npos ? std::string_view() : trimmed(header.substr(nameEnd));
+        const std::size_t firstEnd = rest.find_first_of(" \t");
+        if (firstEnd != std::string_view::npos && isGeneSymbol(rest.substr(0, firstEnd))) {
+            views.gene = rest.substr(0, firstEnd);
+            rest = trimmed(rest.substr(firstEnd));
+        }
+        if (holdsIgnoringCase(rest, "pseudo")) return std::nullopt;
+        views.product = rest;
+    }
+    views.product = trimmed(views.product.substr(0, views.product.find(';')));
+    views.gene = trimmed(views.gene);
+    return views;
 }
 
 }  // namespace
@@ -67,8 +274,9 @@ HeaderAnnotation readHeaderAnnotation(std::string_view header) {
     const std::string text(header);
     HeaderAnnotation annotation;
     bool structured = false;
-    const auto take = [&](std::string key, const std::string& value) {
-        key = lowerCase(std::move(key));
+    const auto take = [&](std::string_view keyText, std::string_view valueText) {
+        const std::string key = lowerCase(std::string(keyText));
+        const std::string value(valueText);
         if (key == "gene") {
             structured = true;
             annotation.gene = value;
@@ -81,34 +289,39 @@ HeaderAnnotation readHeaderAnnotation(std::string_view header) {
         }
     };
 
-    static const std::regex bracketed(R"(\[([A-Za-z_]+)=([^\]]*)\])");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), bracketed); it != std::sregex_iterator(); ++it) {
-        take((*it)[1].str(), (*it)[2].str());
-    }
-    static const std::regex qualifier(R"((?:^|[\s/;])([A-Za-z_]+)=\"([^\"]*)\")");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), qualifier); it != std::sregex_iterator(); ++it) {
-        take((*it)[1].str(), (*it)[2].str());
+    // Each pattern is tried only where the text holds the characters it
+    // cannot match without: a regex search tries every position, and most
+    // headers hold none of them.
+    const bool brackets = text.find('[') != std::string::npos;
+    forEachBracketedField(text, take);
+    if (text.find("=\"") != std::string::npos) {
+        static const std::regex qualifier(R"((?:^|[\s/;])([A-Za-z_]+)=\"([^\"]*)\")");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), qualifier); it != std::sregex_iterator(); ++it) {
+            take((*it)[1].str(), (*it)[2].str());
+        }
     }
     static const std::regex barePseudo(R"((?:^|\s)/pseudo(?:gene)?(?:\s|$))");
-    if (std::regex_search(text, barePseudo)) annotation.pseudo = true;
+    if (text.find("/pseudo") != std::string::npos && std::regex_search(text, barePseudo)) annotation.pseudo = true;
 
     if (!structured) {
         // The description after the record's name, bracketed notes
         // ("[Escherichia coli]") removed.
         static const std::regex notes(R"(\[[^\]]*\])");
-        std::string description = std::regex_replace(text, notes, " ");
+        std::string description = brackets ? std::regex_replace(text, notes, " ") : text;
         const std::size_t nameEnd = description.find_first_of(" \t");
         description = nameEnd == std::string::npos ? std::string() : description.substr(nameEnd);
         std::string_view rest = trimmed(description);
-        static const std::regex symbol(R"(^[a-z]{3}[A-Z]?[0-9]*$)");
         const std::size_t firstEnd = rest.find_first_of(" \t");
-        if (firstEnd != std::string_view::npos && std::regex_match(std::string(rest.substr(0, firstEnd)), symbol)) {
+        if (firstEnd != std::string_view::npos && isGeneSymbol(rest.substr(0, firstEnd))) {
             annotation.gene = std::string(rest.substr(0, firstEnd));
             rest = trimmed(rest.substr(firstEnd));
         }
         annotation.product = std::string(rest);
         static const std::regex pseudoWord(R"(\bpseudo(?:gene)?\b)", kIgnoreCase);
-        if (std::regex_search(annotation.product, pseudoWord)) annotation.pseudo = true;
+        if (lowerCase(annotation.product).find("pseudo") != std::string::npos &&
+            std::regex_search(annotation.product, pseudoWord)) {
+            annotation.pseudo = true;
+        }
     }
     annotation.product = std::string(trimmed(std::string_view(annotation.product).substr(
         0, std::min(annotation.product.size(), annotation.product.find(';')))));
@@ -116,15 +329,26 @@ HeaderAnnotation readHeaderAnnotation(std::string_view header) {
     return annotation;
 }
 
+bool namesRibosomalProtein(std::string_view header) {
+    if (const std::optional<AnnotationViews> views = readAnnotationViews(header)) {
+        if (views->pseudo) return false;
+        return views->product.empty() ? isRibosomalGeneSymbol(views->gene) : namesRibosomalProteinOnly(views->product);
+    }
+    const HeaderAnnotation annotation = readHeaderAnnotation(header);
+    if (annotation.pseudo) return false;
+    return annotation.product.empty() ? isRibosomalGeneSymbol(annotation.gene)
+                                      : namesRibosomalProteinOnly(annotation.product);
+}
+
 HeaderKind classifyHeader(std::string_view header) {
     const HeaderAnnotation annotation = readHeaderAnnotation(header);
     if (annotation.pseudo) return HeaderKind::Other;
     if (!annotation.product.empty()) {
-        if (matches(annotation.product, ribosomalProduct())) return HeaderKind::RibosomalProtein;
+        if (namesRibosomalProteinOnly(annotation.product)) return HeaderKind::RibosomalProtein;
         if (matches(annotation.product, elongationFactorProduct())) return HeaderKind::ElongationFactor;
         return HeaderKind::Other;
     }
-    if (matches(annotation.gene, ribosomalGene())) return HeaderKind::RibosomalProtein;
+    if (isRibosomalGeneSymbol(annotation.gene)) return HeaderKind::RibosomalProtein;
     if (matches(annotation.gene, elongationFactorGene())) return HeaderKind::ElongationFactor;
     return HeaderKind::Other;
 }

@@ -25,6 +25,7 @@
 #include "results/run_summary.h"
 #include "run/sequence_input.h"
 #include "run/temporary_files.h"
+#include "stats/codon_classes.h"
 #include "stats/codon_counting.h"
 #include "stats/codon_score.h"
 #include "stats/genetic_code.h"
@@ -72,6 +73,7 @@ private:
     bool scoreQuery();
     bool writeVerbose();
     bool checkInputs();
+    bool predictGrowth();
     void noteAnnotation();
     bool writeSummary();
     bool publishResults();
@@ -91,6 +93,7 @@ private:
     // when they are scored from here instead of being read again.
     std::vector<RecordBatch> queryKept_;
     bool scoreKept_ = false;
+    GrowthTally growth_;  // the query's genes, for the growth statistics
 };
 
 ResultWriter* Run::openResult(const std::string& path, std::size_t bufferSize, bool named) {
@@ -440,9 +443,10 @@ bool Run::scoreQuery() {
     // a time; the batches are written in file order, so the files are the
     // same whatever the number of threads.
     const unsigned threads = scoringThreads(plan_);
+    const bool growth = plan_.growth.model != GrowthModel::Off;
     QueryScorer scorer(model_, code_, host_,
                        {file, genesFile, plan_.writeVerbose ? &model_.records : nullptr, &report_.query,
-                        &report_.recordsScored},
+                        &report_.recordsScored, growth ? &growth_ : nullptr, plan_.growth.genes},
                        streamSlotCount(threads));
     const auto work = [&](const RecordBatch& batch) { scorer.work(batch); };
     const auto finish = [&](const RecordBatch& batch) { return scorer.finish(batch); };
@@ -511,6 +515,20 @@ bool Run::checkInputs() {
         std::string message = "refused in strict mode: " + report_.warnings.front();
         if (report_.warnings.size() > 1) message += " (and " + std::to_string(report_.warnings.size() - 1) + " more)";
         return fail(RunFailure::InputRefused, message);
+    }
+    return true;
+}
+
+// The growth statistics of the query's genes and the model's prediction. A
+// genome without a prediction is warned of (after the strict check: it says
+// nothing against the inputs); a handful of genes is not.
+bool Run::predictGrowth() {
+    if (plan_.growth.model == GrowthModel::Off) return true;
+    report_.growth = growthReport(plan_.growth, growth_.statistics(growthCodonClasses(code_)));
+    growth_ = GrowthTally();
+    if (report_.growth.worthWarning) {
+        report_.warnings.push_back("query set " + report_.query.label + ": no growth prediction: " +
+                                   report_.growth.note);
     }
     return true;
 }
@@ -596,8 +614,8 @@ bool Run::publishResults() {
 
 RunReport Run::execute() {
     try {
-        if (lockOutput() && openInputs() && chooseReference() && writeTables() && scoreQuery() && checkInputs() && writeVerbose() &&
-            writeSummary() && publishResults()) {
+        if (lockOutput() && openInputs() && chooseReference() && writeTables() && scoreQuery() && checkInputs() &&
+            predictGrowth() && writeVerbose() && writeSummary() && publishResults()) {
             report_.completed = true;
         }
     } catch (const std::bad_alloc&) {

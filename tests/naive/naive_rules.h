@@ -24,6 +24,8 @@
 #include "stats/codon_score.h"
 #include "stats/gene_composition.h"
 #include "stats/genetic_code.h"
+#include "stats/growth_statistics.h"
+#include "run/reference_selection.h"
 
 namespace quorvane::naive {
 
@@ -166,5 +168,25 @@ void addScoreRow(ScoreWriter& scores, const AnalysisModel& model, std::string_vi
 // The same for a whole gene sequence (codonCounts, then the above).
 [[nodiscard]] GeneComposition geneComposition(std::string_view sequence,
                                               const GeneticCode& code = standardGeneticCode());
+
+// ---- Annotation ----
+
+// What a FASTA header says of a gene, read with one regular expression per
+// form over the whole header (the rule of readHeaderAnnotation).
+[[nodiscard]] HeaderAnnotation headerAnnotation(std::string_view header);
+
+// What a FASTA header names, by regular expressions over its annotation (the
+// rule of classifyHeader).
+[[nodiscard]] HeaderKind headerKind(std::string_view header);
+
+// ---- Growth statistics ----
+
+// The growth statistics of `records` under `code`, read the plain way: the
+// records that count (more than 240 letters, a multiple of three, only A, C,
+// G, T) kept in file order, joined into one text and cut into codons; MILC
+// summed class by class from codon texts, cpb from the pairs of the joined
+// text. `highlyExpressed` says which records are highly expressed.
+[[nodiscard]] GrowthStatistics growthStatistics(const NamedSequences& records, const std::vector<bool>& highlyExpressed,
+                                                const GeneticCode& code = standardGeneticCode());
 
 }  // namespace quorvane::naive
