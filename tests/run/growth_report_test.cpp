@@ -68,6 +68,15 @@ TEST(GrowthReport, TheSentenceWithTwoDecimalsAndNaForAnUndefinedBound) {
     EXPECT_EQ(doublingTimeText(report), "predicted minimal doubling time 12.50 h (95% CI 6.25 to NA h)");
 }
 
+TEST(GrowthReport, ASetOfManyGenomesGetsNoPrediction) {
+    GrowthStatistics many = statistics(5000000, kGrowthMostHighlyExpressedGenes + 1, std::nan(""));
+    many.consistencyHe = std::nan("");
+    const GrowthReport report = growthReport({}, many);
+    EXPECT_FALSE(report.predicted);
+    EXPECT_TRUE(report.worthWarning);
+    EXPECT_NE(report.note.find("more than the 100000"), std::string::npos) << report.note;
+}
+
 TEST(GrowthReport, OffComputesNothing) {
     GrowthChoice off;
     off.model = GrowthModel::Off;

@@ -225,5 +225,31 @@ TEST(GrowthStatistics, SmallGenomesAsThePlainReadingOfTheRules) {
     EXPECT_TRUE(std::isnan(GrowthTally().statistics(growthCodonClasses(standardGeneticCode())).cpb));
 }
 
+// A tally keeps the codons of at most kGrowthMostHighlyExpressedGenes highly
+// expressed genes: one more leaves cub_he and consistency_he undefined, the
+// count and cpb as ever; tallies appended reach the limit as one does.
+TEST(GrowthStatistics, AtMostSoManyHighlyExpressedGenes) {
+    const std::string gene = "ATG" + std::string(237, 'A') + "GCTGCCTAA";
+    const CodonCounts counts = countsOf(gene);
+    const CodonClasses classes = growthCodonClasses(standardGeneticCode());
+    for (const std::uint64_t genes : {kGrowthMostHighlyExpressedGenes, kGrowthMostHighlyExpressedGenes + 1}) {
+        GrowthTally whole;
+        GrowthTally first;
+        GrowthTally second;
+        for (std::uint64_t k = 0; k < genes; ++k) {
+            whole.addGene(gene, counts.plain, true);
+            (k < genes / 2 ? first : second).addGene(gene, counts.plain, true);
+        }
+        first.append(second);
+        for (const GrowthTally* tally : {&whole, &first}) {
+            const GrowthStatistics statistics = tally->statistics(classes);
+            EXPECT_EQ(statistics.genesHighlyExpressed, genes);
+            EXPECT_EQ(std::isfinite(statistics.cubHe), genes <= kGrowthMostHighlyExpressedGenes) << genes;
+            EXPECT_EQ(std::isfinite(statistics.consistencyHe), genes <= kGrowthMostHighlyExpressedGenes) << genes;
+            EXPECT_TRUE(std::isfinite(statistics.cpb));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorvane
