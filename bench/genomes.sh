@@ -53,6 +53,29 @@ run_genomes_section() {
     BEFORE_EACH="fresh_dir '$dir'"
     measure genomes_batch "$GENOME_RUNS" "$BIN" -r "$ref" --query-list "$list" -o "$dir" -n bench --quiet
     cp "$dir/bench_Genomes.tsv" "$OUT/genomes-one-command.tsv"
+    # The same without the growth prediction, the default's only difference,
+    # and the pair by turns, so that a change in the speed of the shared
+    # machine falls on both alike: median wall and processor seconds.
+    measure genomes_batch_growth_off "$GENOME_RUNS" "$BIN" -r "$ref" --query-list "$list" -o "$dir" -n bench --quiet \
+        --growth off
+    local which t0 t1 walls_with="" walls_without="" cpus_with="" cpus_without="" wall cpu
+    for ((i = 0; i < 2 * GENOME_RUNS + 1; i++)); do
+        for which in with without; do
+            fresh_dir "$dir"
+            local extra=(); [ "$which" = without ] && extra=(--growth off)
+            t0=$EPOCHREALTIME
+            "$TIME" -f '%U %S' -o "$OUT/time.txt" "$BIN" -r "$ref" --query-list "$list" -o "$dir" -n bench --quiet \
+                "${extra[@]}" 2>/dev/null || die "the growth pair of the genomes failed"
+            t1=$EPOCHREALTIME
+            wall=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f", b - a }')
+            cpu=$(tail -n 1 "$OUT/time.txt" | awk '{ printf "%.2f", $1 + $2 }')
+            if [ "$which" = with ]; then walls_with+="$wall "; cpus_with+="$cpu "; else walls_without+="$wall "; cpus_without+="$cpu "; fi
+        done
+    done
+    printf '%s\t%s\t0\t%s\t%s\n' genomes_growth_with "$(median_of $walls_with)" $((2 * GENOME_RUNS + 1)) \
+        "$(median_of $cpus_with)" >>"$RESULTS"
+    printf '%s\t%s\t0\t%s\t%s\n' genomes_growth_without "$(median_of $walls_without)" $((2 * GENOME_RUNS + 1)) \
+        "$(median_of $cpus_without)" >>"$RESULTS"
     local tables
     tables=$(find "$dir" -name 'g*_Genes.tsv' | wc -l)
     measure genomes_batch_1t "$GENOME_RUNS" "$BIN" -r "$ref" --query-list "$list" -o "$dir" -n bench --quiet \
@@ -102,6 +125,8 @@ run_genomes_section() {
     ok=$(awk -F'\t' 'NR > 1 && $2 == "ok"' "$OUT/genomes-one-command.tsv" | wc -l)
     rm -rf "$dir"
 
+    secs2() { awk -v s="$(get "$1" "$2")" 'BEGIN { printf "%.2f", s }'; }
+    pct() { awk -v a="$(get "$1" "$3")" -v b="$(get "$2" "$3")" 'BEGIN { printf "%+.1f%%", (a / b - 1) * 100 }'; }
     # per_genome ID: milliseconds per genome
     per_genome() { awk -v s="$(get "$1" 2)" -v n="$n" 'BEGIN { printf "%.1f", s * 1000 / n }'; }
     grow() {
@@ -129,9 +154,17 @@ section alone (\`--genomes N\` for another count).
 | Run | Seconds | ms per genome | Processor s | Peak MiB | Runs |
 |---|---:|---:|---:|---:|---:|
 $(grow genomes_batch "One command, --query-list, $cores threads (gene tables and genome table)")
+$(grow genomes_batch_growth_off "The same with --growth off (no growth prediction)")
 $(grow genomes_batch_1t "One command, --threads 1 --genome-files --no-matrices")
 $(grow genomes_joined_1t "One run over the same genes in one file, --no-matrices")
 $(grow genomes_snakemake "Snakemake workflow, --cores $cores")
+
+The growth prediction (the default) against \`--growth off\`, the one command
+run by turns ($((2 * GENOME_RUNS + 1)) runs of each, medians): $(secs2 genomes_growth_with 2) s against $(secs2 genomes_growth_without 2) s of
+wall time ($(pct genomes_growth_with genomes_growth_without 2)), $(secs2 genomes_growth_with 5) s against $(secs2 genomes_growth_without 5) s of processor
+time ($(pct genomes_growth_with genomes_growth_without 5)): $(awk -v s="$(get genomes_growth_with 2)" -v n="$n" 'BEGIN { printf "%.0f", n / s }') genomes a second with their predicted doubling
+times, where the published growth-rate tool (an R package) takes about a
+second for each genome.
 
 Per-genome overhead (time outside reading and scoring): the one-thread
 batch against one run over the same genes joined into one gzip file, both

@@ -300,6 +300,30 @@ printf '%s\t%s\t0\t%s\t0\n' gene_table_without "$(median_of $pair_without)" $((2
 printf '%s\t%s\t0\t%s\t0\n' codon_counts_with "$(median_of $pair_counts)" $((2 * RUNS + 1)) >>"$RESULTS"
 log "$(printf 'gene table by turns     %9.3f s with, %.3f s without, %.3f s with the codon counts too (median of %d each)' "$(get gene_table_with 2)" "$(get gene_table_without 2)" "$(get codon_counts_with 2)" $((2 * RUNS + 1)))"
 
+# The growth prediction (on by default: --growth full) against --growth off,
+# by turns as the gene table is, and the run without it on its own row.
+dir=$OUT/quorvane_100_growth_off
+BEFORE_EACH="fresh_dir '$dir'"
+measure quorvane_100_growth_off "$RUNS" "$BIN" -r "$DATA/ref.fna" -q "$DATA/q100.fna" -o "$dir" -n bench --no-verbose --quiet --growth off
+BEFORE_EACH=":"
+pair_with=""; pair_without=""
+for ((i = 0; i < 4 * RUNS + 1; i++)); do
+    for which in with without; do
+        dir=$OUT/growth_$which
+        fresh_dir "$dir"
+        extra=(); [ "$which" = without ] && extra=(--growth off)
+        t0=$EPOCHREALTIME
+        "$BIN" -r "$DATA/ref.fna" -q "$DATA/q100.fna" -o "$dir" -n bench --no-verbose --quiet "${extra[@]}" ||
+            die "the growth pair failed"
+        t1=$EPOCHREALTIME
+        t=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f", b - a }')
+        if [ "$which" = with ]; then pair_with+="$t "; else pair_without+="$t "; fi
+    done
+done
+printf '%s\t%s\t0\t%s\t0\n' growth_with "$(median_of $pair_with)" $((4 * RUNS + 1)) >>"$RESULTS"
+printf '%s\t%s\t0\t%s\t0\n' growth_without "$(median_of $pair_without)" $((4 * RUNS + 1)) >>"$RESULTS"
+log "$(printf 'growth by turns         %9.3f s with, %.3f s without (median of %d each)' "$(get growth_with 2)" "$(get growth_without 2)" $((4 * RUNS + 1)))"
+
 # Quorvane with the verbose listing (100 MB set), then the copy of the listing.
 VDIR=$OUT/quorvane_100_verbose
 BEFORE_EACH="fresh_dir '$VDIR'; sync"
@@ -416,6 +440,7 @@ for s in "${SETS[@]}"; do
     TABLE+="$(row "quorvane_${s}_fna" "Quorvane --no-verbose, $name FASTA" "$s")"$'\n'
     TABLE+="$(row "quorvane_${s}_fna_gz" "Quorvane --no-verbose, $name gzip" "$s")"$'\n'
     [ "$s" = 100 ] && TABLE+="$(row quorvane_100_no_genes "Quorvane --no-verbose --no-genes, 100 MB FASTA" 100)"$'\n'
+    [ "$s" = 100 ] && TABLE+="$(row quorvane_100_growth_off "Quorvane --no-verbose --growth off, 100 MB FASTA" 100)"$'\n'
     if [ "$s" = 100 ]; then
         TABLE+="$(row quorvane_100_verbose "Quorvane with verbose listing, 100 MB FASTA" 100)"$'\n'
         TABLE+="$(row emboss_cai_100 "EMBOSS cai, 100 MB FASTA" 100)"$'\n'
@@ -445,6 +470,10 @@ TARGETS+="| The gene table costs at most 10% of the throughput (100 MB, with and
 t_cc=$(get codon_counts_with 2)
 x=$(awk -v b="$t_gw" -v c="$t_cc" 'BEGIN { printf "%.3f", c - b }')
 TARGETS+="| --codon-counts costs no more than the gene table (100 MB, run by turns with the two above) | $(secs "$t_cc") s with both: ${x} s for the codon counts, $(awk -v a="$t_gn" -v b="$t_gw" 'BEGIN { printf "%.3f", b - a }') s for the gene table | $(verdict "$(awk -v a="$t_gn" -v b="$t_gw" -v c="$t_cc" 'BEGIN { print (c - b <= b - a) }')") |"$'\n'
+t_gw=$(get growth_with 2)
+t_gn=$(get growth_without 2)
+x=$(awk -v a="$t_gn" -v b="$t_gw" 'BEGIN { printf "%.1f", (b / a - 1) * 100 }')
+TARGETS+="| The growth prediction (the default) costs at most 10% of a run's time (100 MB, against --growth off, run by turns) | ${x}% ($(secs "$t_gw") s vs $(secs "$t_gn") s) | $(verdict "$(awk -v x="$x" 'BEGIN { print (x <= 10) }')") |"$'\n'
 t_w=$(get wc_100 2)
 x=$(ratio "$t_q" "$t_w")
 TARGETS+="| --no-verbose run within 3× the time of wc -l (100 MB) | ${x}× ($(secs "$t_q") s vs $(secs "$t_w") s) | $(verdict "$(awk -v x="$x" 'BEGIN { print (x <= 3) }')") |"$'\n'

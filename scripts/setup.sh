@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake pkg-config
-  zlib1g-dev libisal-dev libcli11-dev
+  zlib1g-dev libisal-dev libcli11-dev libboost-math-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-charts-dev libqt6opengl6-dev qt6-qpa-plugins libgl-dev
   xvfb xauth fonts-dejavu-core gzip

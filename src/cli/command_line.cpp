@@ -124,6 +124,9 @@ struct Options {
     std::string weights;
     bool elongationFactors = false;
     double iterativeFraction = ReferenceChoice{}.iterativeFraction;
+    GrowthModel growth = GrowthChoice{}.model;
+    GrowthGenes growthGenes = GrowthChoice{}.genes;
+    std::optional<double> temperature;
 };
 
 // One side of the plan; returns an error message, or "" when the side is
@@ -175,6 +178,37 @@ void addGenomeBatchOptions(CLI::App& app, Options& options) {
                    "write the batch's genome table to FILE (default NAME_Genomes.tsv in the output folder); runs even "
                    "one genome as a batch")
         ->option_text("FILE");
+}
+
+void addGrowthOptions(CLI::App& app, Options& options) {
+    const std::map<std::string, GrowthModel> models{{"full", GrowthModel::Full},
+                                                    {"partial", GrowthModel::Partial},
+                                                    {"metagenome", GrowthModel::Metagenome},
+                                                    {"off", GrowthModel::Off}};
+    app.add_option("--growth", options.growth,
+                   "predict the query's minimal doubling time from the codon usage of its highly expressed genes, "
+                   "with the model for a complete genome (full, the default), an incomplete one (partial) or a "
+                   "metagenome's mixed genes (metagenome); off: no growth statistics (docs/growth-rate.md)")
+        ->transform(CLI::CheckedTransformer(models, CLI::ignore_case))
+        ->option_text("full|partial|metagenome|off");
+    const std::map<std::string, GrowthGenes> rules{{"strict", GrowthGenes::Strict}, {"grodon", GrowthGenes::Grodon}};
+    app.add_option("--growth-genes", options.growthGenes,
+                   "the highly expressed genes of the growth statistics: the ribosomal proteins as "
+                   "--auto-reference annotation takes them (strict, the default), or any header holding "
+                   "\"ribosomal protein\" (grodon, the published statistics' rule)")
+        ->transform(CLI::CheckedTransformer(rules, CLI::ignore_case))
+        ->option_text("strict|grodon");
+    app.add_option("--temperature", options.temperature,
+                   "the optimal growth temperature in degrees Celsius: the growth model's variant fitted with it")
+        ->check([](const std::string& text) -> std::string {
+            double value = 0.0;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (error != std::errc() || end != text.data() + text.size() || !(value >= -30.0 && value <= 130.0)) {
+                return "the temperature must be a number of degrees Celsius from -30 to 130, not " + text;
+            }
+            return {};
+        })
+        ->option_text("C");
 }
 
 // The plan of a batch of genomes: each scored on its own, with the options
@@ -339,6 +373,7 @@ void declareOptions(CLI::App& app, Options& options) {
             return {};
         })
         ->option_text("N");
+    addGrowthOptions(app, options);
     app.add_flag("--strict", options.strict,
                  "refuse inputs that a warning is about: letters dropped, lengths that are not whole codons, stop "
                  "codons inside genes (a selenoprotein's TGA aside), records without sequence, headers without a "
@@ -391,6 +426,10 @@ std::string checkOptions(const CLI::App& app, const Options& options, bool batch
         return "--iterative-fraction goes with --auto-reference iterative";
     }
     if (options.referenceFormat && !referenceGiven) return "--reference-format goes with -r";
+    if (options.growth == GrowthModel::Off && (app.count("--growth-genes") > 0 || options.temperature)) {
+        return std::string(app.count("--growth-genes") > 0 ? "--growth-genes" : "--temperature") +
+               " goes with a growth model; --growth off predicts nothing";
+    }
     if (!options.genomeSequence.empty() && batch) {
         return "--genome-sequence goes with one GFF3 file; in a batch, each GFF3 file carries its sequence after a "
                "##FASTA line";
@@ -428,6 +467,9 @@ std::string buildPlan(const Options& options, bool batch, RunPlan& plan, std::st
     plan.absentCodons = options.absentCodons;
     plan.threads = options.threads;
     plan.programVersion = QUORVANE_VERSION;
+    plan.growth.model = options.growth;
+    plan.growth.genes = options.growthGenes;
+    plan.growth.temperature = options.temperature;
     plan.waitForOtherRuns = !options.noWait;
     plan.writeGenes = !options.noGenes;
     plan.writeCodonUsage = options.codonUsage;
@@ -554,6 +596,8 @@ int printRunSummary(const Options& options, const RunPlan& plan, const RunReport
         for (const std::string& file : report.filesWritten) {
             if (file != plan.files.genes) out << "  " << printable(file) << '\n';
         }
+        // The closing line: the prediction (a genome without one was warned of).
+        if (report.growth.predicted) out << "Growth: " << growthSummary(report.growth) << '\n';
     }
     out.flush();
     if (!out) {

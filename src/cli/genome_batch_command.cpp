@@ -135,6 +135,10 @@ int runGenomeBatchCommand(const GenomeBatchPlan& plan, bool quiet, RunHost& host
             if (genome.filesWritten.size() > 1) {
                 out << " and " << genome.filesWritten.size() - 1 << (genome.filesWritten.size() == 2 ? " more file" : " more files");
             }
+            if (const std::string growth = doublingTimeText(genome.growth); !growth.empty()) {
+                out << "; " << growth;
+                if (!genome.growth.note.empty()) out << ", " << genome.growth.note;
+            }
         } else {
             out << "failed (" << genome.row.status << ")";
         }

@@ -362,6 +362,10 @@ std::optional<double> ChartsWindow::referenceMedian(Score score) const {
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
 }
 
+void ChartsWindow::setGrowth(const QString& line) {
+    setWindowTitle(line.isEmpty() ? QStringLiteral("Charts") : QStringLiteral("Charts \u2014 ") + line);
+}
+
 std::vector<int> ChartsWindow::histogram(Score score) const { return m_histogramCounts[scoreIndex(score)]; }
 
 QString ChartsWindow::summary() const {

@@ -57,6 +57,9 @@ public:
     // The reference genes by their index among the genes, as the gene
     // table's reference column flags them.
     void setReferenceRows(std::vector<int> rows);
+    // One line on the query's predicted growth, shown in the caption after
+    // "Charts"; empty: none.
+    void setGrowth(const QString& line);
 
     [[nodiscard]] QScatterSeries* genePoints() const { return m_genePoints; }
     [[nodiscard]] QScatterSeries* referencePoints() const { return m_referencePoints; }

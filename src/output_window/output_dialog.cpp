@@ -79,6 +79,14 @@ COutput::COutput(std::string scoreFile, std::string geneTableFile, ModalPresente
     m_outputList->setGeometry(du.rect(22, 30, 244, 280));
     m_outputList->setModel(m_sorted);
 
+    m_growth = new QLabel(this);
+    m_growth->setObjectName(QStringLiteral("growth"));
+    m_growth->setGeometry(du.rect(22, 294, 244, 24));
+    m_growth->setWordWrap(true);
+    m_growth->setTextFormat(Qt::PlainText);
+    m_growth->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_growth->hide();
+
     auto* frame = new QGroupBox(this);
     frame->setGeometry(du.rect(7, 7, 277, 333));
     frame->lower();
@@ -93,6 +101,15 @@ COutput::~COutput() = default;
 void COutput::setGeneticCode(int id) {
     setWindowTitle(id == 1 ? QStringLiteral("Output") : QStringLiteral("Output \u2014 genetic code %1").arg(id));
 }
+
+void COutput::setGrowth(const QString& line) {
+    const DialogUnits du(font());
+    m_growth->setText(line);
+    m_growth->setVisible(!line.isEmpty());
+    m_outputList->setGeometry(du.rect(22, 30, 244, line.isEmpty() ? 280 : 262));
+}
+
+QString COutput::growth() const { return m_growth->text(); }
 
 void COutput::createActions() {
     const auto action = [this](const char* name, const QString& text) {
@@ -280,6 +297,7 @@ void COutput::OnCharts() {
     } else {
         charts.setReferenceGenes(m_referenceGenes);
     }
+    charts.setGrowth(m_growth->text());
     m_presenter.runModal(charts);
 }
 

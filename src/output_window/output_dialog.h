@@ -7,6 +7,7 @@
 #include <string>
 
 class QAction;
+class QLabel;
 class QPushButton;
 class QTableView;
 
@@ -52,6 +53,11 @@ public:
     // The NCBI translation table of the run: the caption names it when it is
     // not the standard code (1), as "Output — genetic code 11".
     void setGeneticCode(int id);
+    // One line on the query's predicted growth (a run's growthSummary),
+    // shown under the list and in the charts' caption; empty: none, and the
+    // list takes the room.
+    void setGrowth(const QString& line);
+    [[nodiscard]] QString growth() const;
 
     [[nodiscard]] QAction* copyAction() const { return m_copyAction; }
     [[nodiscard]] QAction* exportAction() const { return m_exportAction; }
@@ -81,6 +87,7 @@ private:
     std::shared_ptr<const GeneTable> m_genes;
     QStringList m_referenceGenes;
     QFont m_listFont;
+    QLabel* m_growth = nullptr;
     QPushButton* m_okButton = nullptr;
     QAction* m_copyAction = nullptr;
     QAction* m_exportAction = nullptr;

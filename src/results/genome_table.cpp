@@ -58,7 +58,18 @@ double percentileOf(std::vector<double>& values, double share) {
     return values[below] + (rank - static_cast<double>(below)) * (values[below + 1] - values[below]);
 }
 
-std::string genomeTableLine(const GenomeRow& row) {
+std::string genomeTableHeader(GenomeColumns columns) {
+    std::string header(kGenomeTableHeader);
+    if (columns == GenomeColumns::ScoresAndGrowth) {
+        header.back() = '\t';
+        header.append(kGenomeTableGrowthColumns);
+        header += '\n';
+    }
+    return header;
+}
+
+std::string genomeTableLine(const GenomeRow& row, GenomeColumns columns) {
+    const bool growth = columns == GenomeColumns::ScoresAndGrowth;
     std::string line;
     appendField(line, row.file);
     line += '\t';
@@ -67,7 +78,8 @@ std::string genomeTableLine(const GenomeRow& row) {
     line += row.status;
     if (!row.ok()) {
         // The figures of a genome that failed are empty, in as many fields.
-        const auto tabs = std::count(kGenomeTableHeader.begin(), kGenomeTableHeader.end(), '\t');
+        auto tabs = std::count(kGenomeTableHeader.begin(), kGenomeTableHeader.end(), '\t');
+        if (growth) tabs += 1 + std::count(kGenomeTableGrowthColumns.begin(), kGenomeTableGrowthColumns.end(), '\t');
         line.append(static_cast<std::size_t>(tabs) - 2, '\t');
         line += '\n';
         return line;
@@ -91,6 +103,15 @@ std::string genomeTableLine(const GenomeRow& row) {
                                row.otherEncMedian, row.encDelta, row.caiP10, row.caiP90}) {
         line += '\t';
         appendValue(line, value);
+    }
+    if (growth) {
+        line += '\t';
+        line += std::to_string(row.growthGenes);
+        for (const double value : {row.cubHe, row.consistencyHe, row.cpb, row.doublingTime, row.doublingTimeLower,
+                                   row.doublingTimeUpper}) {
+            line += '\t';
+            appendValue(line, value);
+        }
     }
     line += '\n';
     return line;

@@ -16,16 +16,25 @@ namespace quorvane {
 // The genome table (NAME_Genomes.tsv): one tab-separated row per genome of a
 // batch, in the order the genomes were given, under one header line; lines
 // end with LF; a figure that is not defined is written "NA", and every figure
-// of a genome that failed is left empty.
+// of a genome that failed is left empty. The growth columns follow the
+// others when the batch predicts growth.
 inline constexpr std::string_view kGenomeTableHeader =
     "file\tgenome\tstatus\tgenes\treference_genes\treference\tabsent_codons\tabsent_codon_list\t"
     "cai_median\tcai_mean\trca_median\trca_mean\tenc_median\tgc3s_median\t"
     "reference_cai_median\tat_reference_cai\t"
     "gc\tgc3s\treference_enc_median\tother_enc_median\tenc_delta\tcai_p10\tcai_p90\n";
+inline constexpr std::string_view kGenomeTableGrowthColumns =
+    "growth_genes\tcub_he\tconsistency_he\tcpb\tdoubling_time_h\tdoubling_time_lower_h\tdoubling_time_upper_h";
 
 // The genes of at least this many codons give the ENC medians of the
 // reference genes and of the others: a shorter gene's ENC says little.
 inline constexpr std::uint64_t kEncMinimumCodons = 80;
+
+// Whether the genome table has the growth columns.
+enum class GenomeColumns { Scores, ScoresAndGrowth };
+
+// The header line, LF included.
+[[nodiscard]] std::string genomeTableHeader(GenomeColumns columns);
 
 // The figures of one genome's row.
 struct GenomeRow {
@@ -59,6 +68,16 @@ struct GenomeRow {
     // ranks: the value at rank 1 + (n - 1) p of the n defined values).
     double caiP10 = kUndefined;
     double caiP90 = kUndefined;
+    // The growth columns (GrowthReport): the highly expressed genes counted,
+    // the three statistics, the predicted doubling time in hours and its 95%
+    // confidence interval.
+    std::uint64_t growthGenes = 0;
+    double cubHe = kUndefined;
+    double consistencyHe = kUndefined;
+    double cpb = kUndefined;
+    double doublingTime = kUndefined;
+    double doublingTimeLower = kUndefined;
+    double doublingTimeUpper = kUndefined;
 
     [[nodiscard]] bool ok() const { return status == "ok"; }
 };
@@ -66,7 +85,7 @@ struct GenomeRow {
 // The row's line, LF included. Numbers as the gene table writes them (six
 // decimals, "NA" when not defined); tabs and line breaks in the paths made
 // spaces.
-[[nodiscard]] std::string genomeTableLine(const GenomeRow& row);
+[[nodiscard]] std::string genomeTableLine(const GenomeRow& row, GenomeColumns columns);
 
 // The median of the defined values (not-a-numbers and infinities left out);
 // the mean of the middle two for an even count; NaN when none is defined.

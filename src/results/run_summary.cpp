@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "results/number_format.h"
@@ -128,6 +129,38 @@ std::string referenceSet(const RunPlan& plan, const RunReport& report) {
            "  }";
 }
 
+// A figure that may not be defined: null then.
+std::string numberOrNull(double value) { return std::isfinite(value) ? number(value) : std::string("null"); }
+
+// The growth statistics of the query and the predicted doubling time.
+std::string growth(const GrowthReport& report) {
+    const GrowthStatistics& statistics = report.statistics;
+    std::string out = "{\n";
+    const auto field = [&out](std::string_view key, const std::string& value) {
+        out.append("    \"");
+        out.append(key);
+        out.append("\": ");
+        out.append(value);
+        out.append(",\n");
+    };
+    field("model", quoted(growthModelName(report.choice.model)));
+    field("temperature_c", report.choice.temperature ? numberOrNull(*report.choice.temperature) : "null");
+    field("rule", quoted(growthGenesName(report.choice.genes)));
+    field("genes_counted", std::to_string(statistics.genesCounted));
+    field("genes_filtered", std::to_string(statistics.genesFiltered));
+    field("genes_highly_expressed", std::to_string(statistics.genesHighlyExpressed));
+    field("cub_he", numberOrNull(statistics.cubHe));
+    field("consistency_he", numberOrNull(statistics.consistencyHe));
+    field("cpb", numberOrNull(statistics.cpb));
+    field("doubling_time_h", numberOrNull(report.prediction.doublingTime));
+    field("doubling_time_lower_h", numberOrNull(report.prediction.lower));
+    field("doubling_time_upper_h", numberOrNull(report.prediction.upper));
+    field("note", report.note.empty() ? std::string("null") : quoted(report.note));
+    out.resize(out.size() - 2);  // the last field's comma
+    out.append("\n  }");
+    return out;
+}
+
 std::string codeName(int id) {
     const GeneticCode* code = geneticCode(id);
     return code == nullptr ? std::string() : std::string(code->name());
@@ -222,6 +255,7 @@ std::string runSummaryJson(const RunPlan& plan, const RunReport& report) {
            absentCodonLines(plan, pseudocount) + caiWeightsLines(plan, report) +
            "  \"codons_absent_from_reference\": " + list(report.absentCodons, "  ") + ",\n" +
            genomeFigures(report.genome) +
+           (report.growth.computed() ? "  \"growth\": " + growth(report.growth) + ",\n" : std::string()) +
            "  \"warnings\": " + list(report.warnings, "  ") + ",\n" +
            (report.notes.empty() ? std::string() : "  \"notes\": " + list(report.notes, "  ") + ",\n") +
            "  \"files\": " + list(plan.filesToWrite(), "  ") + "\n"

@@ -81,6 +81,16 @@ public:
     std::vector<double> cai;
 };
 
+void fillGrowth(GenomeRow& row, const GrowthReport& growth) {
+    row.growthGenes = growth.statistics.genesHighlyExpressed;
+    row.cubHe = growth.statistics.cubHe;
+    row.consistencyHe = growth.statistics.consistencyHe;
+    row.cpb = growth.statistics.cpb;
+    row.doublingTime = growth.prediction.doublingTime;
+    row.doublingTimeLower = growth.prediction.lower;
+    row.doublingTimeUpper = growth.prediction.upper;
+}
+
 std::string referenceName(const RunPlan& shared) {
     switch (shared.referenceChoice.source) {
     case ReferenceSource::Annotation:
@@ -106,6 +116,7 @@ std::vector<double> referenceFileCai(const RunPlan& shared) {
     plan.threads = 1;
     plan.genesDescriptor = -1;
     plan.strict = false;
+    plan.growth.model = GrowthModel::Off;
     CaiHost host;
     const RunReport report = runAnalysis(plan, host);
     if (!report.completed) host.cai.clear();
@@ -133,6 +144,9 @@ private:
     bool writeGenomeTable();
     bool publish();
     void failBatch(BatchFailure failure, std::string message);
+    [[nodiscard]] GenomeColumns columns() const {
+        return plan_.shared.growth.model == GrowthModel::Off ? GenomeColumns::Scores : GenomeColumns::ScoresAndGrowth;
+    }
 
     const GenomeBatchPlan& plan_;
     RunHost& host_;
@@ -218,6 +232,8 @@ Batch::Finished Batch::runGenome(std::size_t index) {
                                                    ? referenceCai_
                                                    : figures.caiOf(report.referenceGenes);
             figures.fill(row, std::move(referenceCai));
+            fillGrowth(row, report.growth);
+            done.outcome.growth = std::move(report.growth);
         } else {
             row.status = failureWord(report.failure);
         }
@@ -239,7 +255,7 @@ void Batch::finish(Finished done) {
     const std::lock_guard guard(lock_);
     if (outOfMemory_) return;
     const std::size_t index = done.outcome.index;
-    rows_[index] = genomeTableLine(done.outcome.row);
+    rows_[index] = genomeTableLine(done.outcome.row, columns());
     files_.append(std::move(done.files));
     pending_[index].emplace(std::move(done));
     while (told_ < pending_.size() && pending_[told_]) {
@@ -273,7 +289,7 @@ bool Batch::writeGenomeTable() {
         host_.reportFileError(kResultFileNotOpened, plan_.genomeTable, file.error());
         return false;
     }
-    file.write(kGenomeTableHeader);
+    file.write(genomeTableHeader(columns()));
     for (const std::string& row : rows_) file.write(row);
     if (!file.close()) {
         report_.message = writeFailureMessage(file);

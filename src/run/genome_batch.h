@@ -52,6 +52,7 @@ struct GenomeOutcome {
     std::uint64_t recordsScored = 0;
     std::vector<std::string> warnings;
     std::vector<std::string> filesWritten;
+    GrowthReport growth;  // the genome's growth statistics and prediction (the row holds them too)
 };
 
 // Told about each genome in the order of the queries (whatever order the

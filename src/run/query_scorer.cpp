@@ -44,6 +44,7 @@ void QueryScorer::ScoredBatch::clear() {
     compositions.clear();
     scores.clear();
     reference.clear();
+    growth.clear();
 }
 
 QueryScorer::QueryScorer(const AnalysisModel& model, const GeneticCode& code, RunHost& host,
@@ -108,10 +109,22 @@ void QueryScorer::describe(const RecordBatch& batch, std::size_t i, const Scored
     out.reference.push_back(reference);
 }
 
+void QueryScorer::tallyGrowth(std::string_view sequence, std::string_view header, const CodonCounts& counts,
+                              CodonIndex lastCodon, bool pairsCounted, GrowthTally& tally, CodonPairCounts& pairs) const {
+    if (pairsCounted && counts.ambiguous == 0) {
+        tally.addCountedGene(counts.plain, plainCodonIndex(sequence.data()), lastCodon,
+                             isHighlyExpressed(header, outputs_.growthGenes));
+        return;
+    }
+    if (pairsCounted) uncountCodonPairs(sequence, pairs);
+    tally.addFiltered();
+}
+
 void QueryScorer::work(const RecordBatch& batch) {
     ScoredBatch& out = scored_[batch.slot];
     out.clear();
     SpreadCodonCounts spread;  // of a record with ambiguous codons
+    if (outputs_.growth != nullptr && !out.growthPairs) out.growthPairs = std::make_unique<CodonPairCounts>();
     for (std::size_t i = 0; i < batch.size(); ++i) {
         if (batch.isPart(i)) {  // added up in file order by `finish`
             out.tailEnds.push_back(out.tails.size());
@@ -119,11 +132,19 @@ void QueryScorer::work(const RecordBatch& batch) {
         }
         const std::string_view sequence = batch.sequence(i);
         CodonCounts counts;
-        const ScorePair pair = score(sequence, counts);
+        // A record that may count for the growth statistics has its codon
+        // pairs counted as it is scored (taken back if a codon is not plain).
+        const bool growthPairs =
+            outputs_.growth != nullptr && countsForGrowth(sequence.size(), 0, batch.dropped[i].total);
+        const ScorePair pair = score(sequence, counts, growthPairs ? out.growthPairs.get() : nullptr);
         const std::size_t used = out.tails.size();
         out.tails.resize(used + kScoreRowTailMaxLength);
         out.tails.resize(used + formatScoreRowTail(pair, out.tails.data() + used, rcaDefined_));
         out.tailEnds.push_back(out.tails.size());
+        const CodonIndex lastCodon = lastWholeCodon(sequence);
+        if (outputs_.growth != nullptr) {
+            tallyGrowth(sequence, batch.name(i), counts, lastCodon, growthPairs, out.growth, *out.growthPairs);
+        }
         const bool spreads = countsCodons_ && counts.ambiguous > 0;
         if (spreads) {
             spread = SpreadCodonCounts();
@@ -131,14 +152,15 @@ void QueryScorer::work(const RecordBatch& batch) {
             spread.addAmbiguous(sequence);
         }
         describe(batch, i,
-                 {sequence.size(), counts, spreads ? &spread : nullptr, lastWholeCodon(sequence), pair,
+                 {sequence.size(), counts, spreads ? &spread : nullptr, lastCodon, pair,
                   std::string_view(out.tails).substr(used), sequence},
                  out);
     }
+    if (outputs_.growth != nullptr) out.growth.addInnerPairs(*out.growthPairs);
 }
 
-ScorePair QueryScorer::score(std::string_view sequence, CodonCounts& counts) const {
-    ScorePair pair = scorer_.score(sequence, counts);
+ScorePair QueryScorer::score(std::string_view sequence, CodonCounts& counts, CodonPairCounts* pairs) const {
+    ScorePair pair = pairs != nullptr ? scorer_.score(sequence, counts, *pairs) : scorer_.score(sequence, counts);
     if (caiScorer_) pair.cai = caiScorer_->score(sequence).cai;
     if (!rcaDefined_) pair.rca = std::numeric_limits<double>::quiet_NaN();
     return pair;
@@ -181,6 +203,7 @@ void QueryScorer::addPart(const RecordBatch& batch, std::size_t i) {
     parts_.length += sequence.size();
     if (sequence.size() >= 3) parts_.lastCodon = lastWholeCodon(sequence);
     if (outputs_.keptRecords != nullptr) parts_.letters += sequence;
+    if (outputs_.growth != nullptr) parts_.growth.addPiece(sequence);
     if (i + 1 == batch.size() && batch.lastContinues) return;
     // The record ends here, as the batch's first: its row goes before the
     // rows of the batch's other records.
@@ -202,7 +225,20 @@ void QueryScorer::addPart(const RecordBatch& batch, std::size_t i) {
     if (outputs_.keptRecords != nullptr) {
         outputs_.keptRecords->push_back({std::string(batch.name(i)), std::move(parts_.letters)});
     }
+    if (outputs_.growth != nullptr) {
+        // The reader's dropped letters of the last part cover the record.
+        if (countsForGrowth(parts_.length, parts_.counts.ambiguous, batch.dropped[i].total)) {
+            parts_.growth.endGene(parts_.counts.plain, isHighlyExpressed(batch.name(i), outputs_.growthGenes));
+            outputs_.growth->append(parts_.growth);
+        } else {
+            outputs_.growth->addFiltered();
+        }
+    }
+    // The next record in parts starts afresh, in the growth tally's room.
+    GrowthTally growth = std::move(parts_.growth);
+    growth.clear();
     parts_ = RecordInParts();
+    parts_.growth = std::move(growth);
 }
 
 bool QueryScorer::finish(const RecordBatch& batch) {
@@ -230,6 +266,7 @@ bool QueryScorer::finish(const RecordBatch& batch) {
     if (outputs_.genes != nullptr) outputs_.genes->write(out.geneRows);
     addCodons(out);
     outputs_.figures->add(out.figures);
+    if (outputs_.growth != nullptr) outputs_.growth->append(out.growth);
     *outputs_.recordsScored += batch.recordsEnded();
     return (scores == nullptr || !scores->failed()) && (outputs_.genes == nullptr || !outputs_.genes->failed()) &&
            (outputs_.codonCounts == nullptr || !outputs_.codonCounts->failed());

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "stats/gene_composition.h"
 #include "stats/spread_codon_counts.h"
 #include "stats/genetic_code.h"
+#include "stats/growth_statistics.h"
+#include "run/growth_genes.h"
 
 namespace quorvane {
 
@@ -37,13 +40,19 @@ struct QueryOutputs {
     const ReferenceMembership* reference = nullptr;
     // Gathers every gene's figures in file order, when not null.
     GenomeFigures* genome = nullptr;
+    // The growth statistics' tally of the query's genes (null: none kept),
+    // and which genes it takes as highly expressed.
+    GrowthTally* growth = nullptr;
+    GrowthGenes growthGenes = GrowthGenes::Strict;
 };
 
 // Scores the query set a batch of records at a time: `work` scores the
 // whole records of a batch (on any worker, one batch each at a time),
 // `finish` takes the batches in file order on one thread, adds up the record
 // that arrives in parts across batches, and writes every row in file order.
-// So the files are the same whatever the number of workers.
+// So the files are the same whatever the number of workers. The growth
+// tally takes each batch's genes likewise: counted on any worker, appended
+// in file order.
 class QueryScorer {
 public:
     // `slots`: the number of batches in flight (streamSlotCount).
@@ -72,6 +81,10 @@ private:
         std::vector<ScorePair> scores;
         std::vector<bool> reference;
         std::string nameBuffer;  // a record's "record_N" name while it is described
+        GrowthTally growth;      // of the batch's whole records
+        // The inner codon pairs of those records, as they are scored (made
+        // when the growth tally is kept).
+        std::unique_ptr<CodonPairCounts> growthPairs;
 
         void clear();
     };
@@ -86,6 +99,7 @@ private:
         std::uint64_t length = 0;
         CodonIndex lastCodon = -1;
         std::string letters;  // kept only when the verbose listing needs the record
+        GrowthTally growth;   // the record's codon pairs, while the growth tally is kept
     };
     // One record as scored: what its rows and figures are made of.
     struct ScoredRecord {
@@ -110,13 +124,19 @@ private:
     // Writes the batch's rows of the codon counts table and adds its codons
     // to the query set's usage, when they are wanted.
     void addCodons(const ScoredBatch& out);
-    // Both scores of a whole record, its codons counted into `counts`.
-    [[nodiscard]] ScorePair score(std::string_view sequence, CodonCounts& counts) const;
+    // Both scores of a whole record, its codons counted into `counts` and,
+    // when `pairs` is not null, its inner codon pairs into `pairs`.
+    [[nodiscard]] ScorePair score(std::string_view sequence, CodonCounts& counts, CodonPairCounts* pairs) const;
     // The scores of the record in parts, from its sums.
     [[nodiscard]] ScorePair partScores() const;
     // Record i of `batch` ends here: a name given to an earlier record too is
     // counted in the figures. Called in file order.
     void noteName(const RecordBatch& batch, std::size_t i);
+    // Adds a whole record to the batch's growth tally, counted or left out;
+    // `pairsCounted`: its inner codon pairs went into `pairs` as it was
+    // scored (and are taken out again when it is left out).
+    void tallyGrowth(std::string_view sequence, std::string_view header, const CodonCounts& counts,
+                     CodonIndex lastCodon, bool pairsCounted, GrowthTally& tally, CodonPairCounts& pairs) const;
 
     const GeneticCode& code_;
     RunHost& host_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 #include <regex>
 
 #include "stats/cai.h"
@@ -23,16 +24,149 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isKeyLetter(char c) { return isLetter(c) || c == '_'; }
+bool isWordLetter(char c) { return isKeyLetter(c) || (c >= '0' && c <= '9'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+// White space as regular expressions' \s has it in the C locale.
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 bool matches(const std::string& text, const std::regex& pattern) { return std::regex_match(text, pattern); }
 
-const std::regex& ribosomalProduct() {
-    static const std::regex pattern(
-        R"(^(?:(?:\d+S|large|small|mitochondrial|chloroplastic|plastid)\s+){0,2}(?:acidic\s+)?(?:subunit\s+)?)"
-        R"(ribosomal\s+(?:subunit\s+)?protein\s+)"
-        R"((?:[ube]?[LS]\d+[A-Z]{0,3}(?:/[LS]?\d+[A-Z]{0,2})?|P[0-2][AB]?))"
-        R"((?:\s+type\s+[A-Z0-9]{1,2})?(?:\s*,\s*(?:mitochondrial|chloroplastic|plastid|apicoplast))?$)",
-        kIgnoreCase);
-    return pattern;
+// Reads a product name left to right, letters in either case, as the
+// pattern of a ribosomal protein's name below states it.
+class NameReader {
+public:
+    explicit NameReader(std::string_view text) : text_(text) {}
+
+    [[nodiscard]] bool atEnd() const { return at_ == text_.size(); }
+    // One or more white-space characters (those of \s: space, \t, \n, \v,
+    // \f, \r); none: false, and nothing read.
+    bool spaces() {
+        const std::size_t start = at_;
+        while (at_ < text_.size() && isSpace(text_[at_])) ++at_;
+        return at_ > start;
+    }
+    void optionalSpaces() { (void)spaces(); }
+    // `word` (lower case) in any case.
+    bool word(std::string_view word) {
+        if (text_.size() - at_ < word.size()) return false;
+        for (std::size_t k = 0; k < word.size(); ++k) {
+            if (lower(text_[at_ + k]) != word[k]) return false;
+        }
+        at_ += word.size();
+        return true;
+    }
+    // One character of `set` (lower case), in any case.
+    bool oneOf(std::string_view set) {
+        if (atEnd() || set.find(lower(text_[at_])) == std::string_view::npos) return false;
+        ++at_;
+        return true;
+    }
+    // Up to `most` characters that `take` accepts; how many.
+    template <typename Take>
+    std::size_t run(std::size_t most, Take take) {
+        std::size_t count = 0;
+        while (count < most && at_ < text_.size() && take(text_[at_])) {
+            ++at_;
+            ++count;
+        }
+        return count;
+    }
+    [[nodiscard]] std::size_t position() const { return at_; }
+    void moveTo(std::size_t position) { at_ = position; }
+
+private:
+    std::string_view text_;
+    std::size_t at_ = 0;
+};
+
+// A product that names a ribosomal protein and nothing more, in any case:
+//   ^((\d+S|large|small|mitochondrial|chloroplastic|plastid)\s+){0,2}
+//   (acidic\s+)?(subunit\s+)?ribosomal\s+(subunit\s+)?protein\s+
+//   ([ube]?[LS]\d+[A-Z]{0,3}(/[LS]?\d+[A-Z]{0,2})?|P[0-2][AB]?)
+//   (\s+type\s+[A-Z0-9]{1,2})?(\s*,\s*(mitochondrial|chloroplastic|plastid|apicoplast))?$
+// Read left to right without going back: the words of each part differ from
+// those of the parts after it, so taking a part whenever it is there is the
+// only way the whole can match.
+bool namesRibosomalProteinOnly(std::string_view product) {
+    NameReader name(product);
+    const auto digits = [&] { return name.run(std::string_view::npos, isDigit) > 0; };
+    for (int words = 0; words < 2; ++words) {
+        const std::size_t start = name.position();
+        const bool prefix = (digits() && name.oneOf("s")) ||
+                            (name.moveTo(start), name.word("large") || name.word("small") ||
+                                                     name.word("mitochondrial") || name.word("chloroplastic") ||
+                                                     name.word("plastid"));
+        if (!prefix || !name.spaces()) {
+            name.moveTo(start);
+            break;
+        }
+    }
+    const auto optionalWord = [&](std::string_view word) {
+        const std::size_t start = name.position();
+        if (!(name.word(word) && name.spaces())) name.moveTo(start);
+    };
+    optionalWord("acidic");
+    optionalWord("subunit");
+    if (!(name.word("ribosomal") && name.spaces())) return false;
+    optionalWord("subunit");
+    if (!(name.word("protein") && name.spaces())) return false;
+    if (name.word("p")) {
+        if (!name.oneOf("012")) return false;
+        (void)name.oneOf("ab");
+    } else {
+        (void)name.oneOf("ube");
+        if (!name.oneOf("ls") || !digits()) return false;
+        (void)name.run(3, isLetter);
+        const std::size_t slash = name.position();
+        if (name.word("/")) {
+            (void)name.oneOf("ls");
+            if (digits()) {
+                (void)name.run(2, isLetter);
+            } else {
+                name.moveTo(slash);
+            }
+        }
+    }
+    const std::size_t type = name.position();
+    if (!(name.spaces() && name.word("type") && name.spaces() &&
+          name.run(2, [](char c) { return isLetter(c) || isDigit(c); }) > 0)) {
+        name.moveTo(type);
+    }
+    const std::size_t comma = name.position();
+    name.optionalSpaces();
+    if (name.word(",")) {
+        name.optionalSpaces();
+        if (!(name.word("mitochondrial") || name.word("chloroplastic") || name.word("plastid") ||
+              name.word("apicoplast"))) {
+            return false;
+        }
+    } else {
+        name.moveTo(comma);
+    }
+    return name.atEnd();
+}
+
+// A gene symbol as a description may start with one: ^[a-z]{3}[A-Z]?[0-9]*$.
+bool isGeneSymbol(std::string_view word) {
+    if (word.size() < 3) return false;
+    for (std::size_t k = 0; k < 3; ++k) {
+        if (word[k] < 'a' || word[k] > 'z') return false;
+    }
+    std::size_t at = 3;
+    if (at < word.size() && word[at] >= 'A' && word[at] <= 'Z') ++at;
+    while (at < word.size() && isDigit(word[at])) ++at;
+    return at == word.size();
+}
+
+// A gene symbol rpl*, rps* or rpm*: ^rp[lsm][A-Z][0-9]?$, as written.
+bool isRibosomalGeneSymbol(std::string_view gene) {
+    if (gene.size() < 4 || gene.size() > 5 || !gene.starts_with("rp")) return false;
+    if (gene[2] != 'l' && gene[2] != 's' && gene[2] != 'm') return false;
+    if (gene[3] < 'A' || gene[3] > 'Z') return false;
+    return gene.size() == 4 || isDigit(gene[4]);
 }
 
 const std::regex& elongationFactorProduct() {
@@ -43,24 +177,11 @@ const std::regex& elongationFactorProduct() {
     return pattern;
 }
 
-const std::regex& ribosomalGene() {
-    static const std::regex pattern(R"(^rp[lsm][A-Z][0-9]?$)");
-    return pattern;
-}
-
 const std::regex& elongationFactorGene() {
     static const std::regex pattern(R"(^(?:tuf[AB]?|tsf|fusA[0-9]?)$)");
     return pattern;
 }
 
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isKeyLetter(char c) { return isLetter(c) || c == '_'; }
-bool isWordLetter(char c) { return isKeyLetter(c) || (c >= '0' && c <= '9'); }
-bool isLowerLetter(char c) { return c >= 'a' && c <= 'z'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-// White space as regular expressions' \s has it in the C locale.
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // `text` starts with `word` (lower case), in any case.
 bool startsWithInAnyCase(std::string_view text, std::string_view word) {
@@ -163,16 +284,6 @@ std::string withoutBracketNotes(std::string_view text) {
     }
     out.append(text.substr(at));
     return out;
-}
-
-// A gene symbol as descriptions start with one: three lower-case letters,
-// then at most one upper-case letter, then digits.
-bool isGeneSymbol(std::string_view word) {
-    if (word.size() < 3 || !isLowerLetter(word[0]) || !isLowerLetter(word[1]) || !isLowerLetter(word[2])) return false;
-    std::size_t at = 3;
-    if (at < word.size() && word[at] >= 'A' && word[at] <= 'Z') ++at;
-    while (at < word.size() && isDigit(word[at])) ++at;
-    return at == word.size();
 }
 
 // The word "pseudo" or "pseudogene", in any case, standing alone.
@@ -280,12 +391,12 @@ bool isSecondNameOfTheSameProtein(std::string_view name) {
     return true;
 }
 
-bool namesRibosomalProtein(const std::string& product) {
+bool namesRibosomalProduct(std::string_view product) {
     if (!containsInAnyCase(product, "ribosomal")) return false;
-    if (matches(product, ribosomalProduct())) return true;
+    if (namesRibosomalProteinOnly(product)) return true;
     for (std::size_t slash = product.find('/'); slash != std::string::npos; slash = product.find('/', slash + 1)) {
-        if (matches(std::string(trimmed(std::string_view(product).substr(0, slash))), ribosomalProduct())) {
-            return isSecondNameOfTheSameProtein(std::string_view(product).substr(slash + 1));
+        if (namesRibosomalProteinOnly(trimmed(product.substr(0, slash)))) {
+            return isSecondNameOfTheSameProtein(product.substr(slash + 1));
         }
     }
     return false;
@@ -298,15 +409,21 @@ bool namesElongationFactor(const std::string& product) {
 
 }  // namespace
 
+bool namesRibosomalProtein(std::string_view header) {
+    const HeaderAnnotation annotation = readHeaderAnnotation(header);
+    if (annotation.pseudo) return false;
+    return annotation.product.empty() ? isRibosomalGeneSymbol(annotation.gene) : namesRibosomalProduct(annotation.product);
+}
+
 HeaderKind classifyHeader(std::string_view header) {
     const HeaderAnnotation annotation = readHeaderAnnotation(header);
     if (annotation.pseudo) return HeaderKind::Other;
     if (!annotation.product.empty()) {
-        if (namesRibosomalProtein(annotation.product)) return HeaderKind::RibosomalProtein;
+        if (namesRibosomalProduct(annotation.product)) return HeaderKind::RibosomalProtein;
         if (namesElongationFactor(annotation.product)) return HeaderKind::ElongationFactor;
         return HeaderKind::Other;
     }
-    if (matches(annotation.gene, ribosomalGene())) return HeaderKind::RibosomalProtein;
+    if (isRibosomalGeneSymbol(annotation.gene)) return HeaderKind::RibosomalProtein;
     if (matches(annotation.gene, elongationFactorGene())) return HeaderKind::ElongationFactor;
     return HeaderKind::Other;
 }

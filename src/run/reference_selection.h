@@ -98,6 +98,10 @@ struct HeaderAnnotation {
 // rpl*, rps*, rpm* (e.g. rplB, rpsJ, rpmE2) and tuf, tufA, tufB, tsf, fusA.
 [[nodiscard]] HeaderKind classifyHeader(std::string_view header);
 
+// Whether classifyHeader(header) is HeaderKind::RibosomalProtein (without
+// looking for an elongation factor).
+[[nodiscard]] bool namesRibosomalProtein(std::string_view header);
+
 struct AnnotationOptions {
     // Take the elongation factors Tu, Ts and G as well as the ribosomal
     // proteins.

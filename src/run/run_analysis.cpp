@@ -30,6 +30,7 @@
 #include "run/sequence_input.h"
 #include "run/temporary_files.h"
 #include "stats/codon.h"
+#include "stats/codon_classes.h"
 #include "stats/codon_counting.h"
 #include "stats/codon_score.h"
 #include "stats/genetic_code.h"
@@ -82,6 +83,7 @@ private:
     bool scoreQuery();
     bool writeVerbose();
     bool checkInputs();
+    bool predictGrowth();
     void noteAnnotation();
     bool writeSummary();
     bool publishResults();
@@ -106,6 +108,7 @@ private:
     // (a table's "#CdsCount").
     CodonUsageCounts referenceUsage_;
     std::uint64_t tableGenes_ = 0;
+    GrowthTally growth_;  // the query's genes, for the growth statistics
 };
 
 ResultWriter* Run::openResult(const std::string& path, std::size_t bufferSize, bool named) {
@@ -565,6 +568,10 @@ bool Run::scoreQuery() {
                          countsFile,
                          plan_.writeCodonUsage ? &queryUsage : nullptr};
     outputs.reference = &membership_;
+    if (plan_.growth.model != GrowthModel::Off) {
+        outputs.growth = &growth_;
+        outputs.growthGenes = plan_.growth.genes;
+    }
     GenomeFigures genome(false);
     if (plan_.writeSummary) outputs.genome = &genome;
     QueryScorer scorer(model_, code_, host_, outputs, streamSlotCount(threads));
@@ -657,6 +664,20 @@ bool Run::checkInputs() {
     return true;
 }
 
+// The growth statistics of the query's genes and the model's prediction. A
+// genome without a prediction is warned of (after the strict check: it says
+// nothing against the inputs); a handful of genes is not.
+bool Run::predictGrowth() {
+    if (plan_.growth.model == GrowthModel::Off) return true;
+    report_.growth = growthReport(plan_.growth, growth_.statistics(growthCodonClasses(code_)));
+    growth_ = GrowthTally();
+    if (report_.growth.worthWarning) {
+        report_.warnings.push_back("query set " + report_.query.label + ": no growth prediction: " +
+                                   report_.growth.note);
+    }
+    return true;
+}
+
 bool Run::writeSummary() {
     if (!plan_.writeSummary) return true;
     ResultWriter* file = openResult(plan_.files.summary, 1u << 16);
@@ -738,8 +759,8 @@ bool Run::publishResults() {
 
 RunReport Run::execute() {
     try {
-        if (lockOutput() && openInputs() && chooseReference() && writeTables() && scoreQuery() && checkInputs() && writeVerbose() &&
-            writeSummary() && publishResults()) {
+        if (lockOutput() && openInputs() && chooseReference() && writeTables() && scoreQuery() && checkInputs() &&
+            predictGrowth() && writeVerbose() && writeSummary() && publishResults()) {
             report_.completed = true;
         }
     } catch (const std::bad_alloc&) {

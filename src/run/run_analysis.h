@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "results/genome_table.h"
+#include "run/growth_report.h"
 #include "run/input_figures.h"
 #include "results/result_set.h"
 #include "run/run_host.h"
@@ -52,11 +53,16 @@ struct RunReport {
     bool referenceFromTable = false;  // File: the file was a codon usage table
     int referenceRounds = 0;
     bool referenceConverged = false;
+    // The query's growth statistics and predicted doubling time (none when
+    // the plan's growth model is Off).
+    GrowthReport growth;
 };
 
 // One whole run, from the inputs to the result files: reference set, tallies,
 // both weight tables, table files (writeMatrices), query set read and scored
-// as it streams in, score file, verbose listing (writeVerbose). Every result
+// as it streams in, score file, verbose listing (writeVerbose), and the
+// growth statistics of the query with its predicted doubling time
+// (plan.growth), which the summary holds. Every result
 // file is written under a temporary name and put in place only when the whole
 // run has succeeded, all of them as one set (ResultSet), so a failure leaves
 // the files of an earlier run as they were. The run first locks its output

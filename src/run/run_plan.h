@@ -9,6 +9,8 @@
 #include "readers/sequence_reader.h"
 #include "run/file_names.h"
 #include "stats/absent_codon_rule.h"
+#include "run/growth_genes.h"
+#include "stats/growth_model.h"
 
 namespace quorvane {
 
@@ -73,6 +75,16 @@ struct ReferenceChoice {
     int iterativeMaxRounds = 20;
 };
 
+// Whether and how the query's minimal doubling time is predicted from its
+// codon usage (docs/growth-rate.md).
+struct GrowthChoice {
+    GrowthModel model = GrowthModel::Full;
+    GrowthGenes genes = GrowthGenes::Strict;  // which genes are highly expressed
+    // The optimal growth temperature in degrees Celsius: the model's variant
+    // fitted with it.
+    std::optional<double> temperature;
+};
+
 // What a run is to do, made once by a front end and never changed by the run.
 struct RunPlan {
     ReferenceChoice referenceChoice;
@@ -109,6 +121,9 @@ struct RunPlan {
     // from the reference set, which then gives the RCA alone (and, with
     // ReferenceSource::None, there is none). Read by the front end.
     std::optional<CaiWeights> caiWeights;
+    // The growth statistics and prediction of the query (Off: none, and the
+    // result files are those of a run without them).
+    GrowthChoice growth;
     // Threads that score the query records; 0: one per core. The result
     // files are the same whatever the number.
     unsigned threads = 0;

@@ -72,6 +72,12 @@ CodonScorer::CodonScorer(const CodonTable& logW, const CodonTable& logRca, const
 }
 
 void CodonScorer::add(ScoreSums& sums, std::string_view piece, CodonCounts& counts) const {
+    addCodons<false>(sums, piece, counts, nullptr);
+}
+
+template <bool kPairs>
+void CodonScorer::addCodons(ScoreSums& sums, std::string_view piece, CodonCounts& counts,
+                            CodonPairCounts* pairs) const {
     // What it computes: codon by codon through the piece, in order, a plain
     // codon adds its two entries to S of the CAI and of the RCA, or, when it
     // is excluded (a stop or a single codon), 1 to E; a codon with any other
@@ -103,6 +109,16 @@ void CodonScorer::add(ScoreSums& sums, std::string_view piece, CodonCounts& coun
         ++*reinterpret_cast<std::uint64_t*>(reinterpret_cast<char*>(counts.plain.data()) + offset);
         return *reinterpret_cast<const Entry*>(reinterpret_cast<const char*>(entries_.data()) + 4 * offset);
     };
+    // The pairs: the previous plain codon's offset, or kPlainOffsetEnd
+    // (whose row is the last 64 entries, no pair) when there is none. A
+    // pair's entry is at 64 x the first's offset + the second's, in bytes.
+    std::size_t previous = kPlainOffsetEnd;
+    const auto countPair = [&](std::size_t offset) {
+        if constexpr (kPairs) {
+            ++*reinterpret_cast<std::uint64_t*>(reinterpret_cast<char*>(pairs->data()) + (previous << 6) + offset);
+            previous = offset;
+        }
+    };
     // While E is a whole number, adding 1.0 for each excluded codon is exact
     // in any order: plain codons then leave E alone, and it gains the number
     // of excluded codons counted meanwhile, up to the first codon of another
@@ -123,6 +139,8 @@ void CodonScorer::add(ScoreSums& sums, std::string_view piece, CodonCounts& coun
             const Entry& secondEntry = countPlain(second);
             logW += secondEntry.logW;
             logRca += secondEntry.logRca;
+            countPair(first);
+            countPair(second);
         }
         // Nothing is added when none came, so that a -0.0 stays as it was.
         if (const std::uint64_t gained = excludedCount(counts) - before; gained > 0) {
@@ -136,7 +154,9 @@ void CodonScorer::add(ScoreSums& sums, std::string_view piece, CodonCounts& coun
             logW += entry.logW;
             logRca += entry.logRca;
             excluded += entry.excluded;
+            countPair(offset);
         } else {
+            if constexpr (kPairs) previous = kPlainOffsetEnd;
             // Passed and returned by value, so that the sums stay in registers.
             const Sums after = addAmbiguous(p, {logW, logRca, excluded});
             logW = after.logW;
@@ -179,6 +199,12 @@ CodonScorer::Sums CodonScorer::addAmbiguous(const char* codon, Sums sums) const 
 ScorePair CodonScorer::score(std::string_view sequence, CodonCounts& counts) const {
     ScoreSums sums;
     add(sums, sequence, counts);
+    return sums.scores();
+}
+
+ScorePair CodonScorer::score(std::string_view sequence, CodonCounts& counts, CodonPairCounts& pairs) const {
+    ScoreSums sums;
+    addCodons<true>(sums, sequence, counts, &pairs);
     return sums.scores();
 }
 

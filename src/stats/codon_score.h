@@ -27,6 +27,14 @@ struct CodonCounts {
     std::uint64_t ambiguous = 0;            // whole codons holding any other letter
 };
 
+// Counts of adjacent codon pairs within the sequences of one batch of
+// records: entry 64 x first + second (CodonIndex) for two plain codons side by
+// side; the last 64 entries count the codons that follow no plain codon (a
+// sequence's first, or one after a codon with another letter) and are no
+// pair.
+inline constexpr std::size_t kCodonPairCount = 64 * 64;
+using CodonPairCounts = std::array<std::uint64_t, kCodonPairCount + 64>;
+
 struct ScorePair {
     double cai;
     double rca;
@@ -61,6 +69,9 @@ public:
     void add(ScoreSums& sums, std::string_view piece, CodonCounts& counts) const;
     [[nodiscard]] ScorePair score(std::string_view sequence, CodonCounts& counts) const;
     [[nodiscard]] ScorePair score(std::string_view sequence) const;
+    // The same, also counting the pairs of adjacent plain codons of the
+    // sequence into `pairs` (the same scores, to the bit).
+    [[nodiscard]] ScorePair score(std::string_view sequence, CodonCounts& counts, CodonPairCounts& pairs) const;
 
 private:
     // A plain codon adds its three entries to S of the CAI, S of the RCA and
@@ -80,6 +91,9 @@ private:
         double excluded;
     };
     [[nodiscard]] Sums addAmbiguous(const char* codon, Sums sums) const;
+    // add, with the codon pairs counted into `pairs` when kPairs.
+    template <bool kPairs>
+    void addCodons(ScoreSums& sums, std::string_view piece, CodonCounts& counts, CodonPairCounts* pairs) const;
     // The plain codons counted so far that are excluded.
     [[nodiscard]] std::uint64_t excludedCount(const CodonCounts& counts) const;
 

@@ -34,6 +34,15 @@ namespace quorvane {
 
 namespace {
 
+// The output window's line on the predicted growth: the prediction, or why
+// a genome has none; nothing for a handful of genes.
+QString growthLine(const GrowthReport& growth) {
+    if (!growth.predicted && !growth.worthWarning) return {};
+    QString line = QString::fromStdString(growthSummary(growth));
+    if (!line.isEmpty()) line[0] = line[0].toUpper();
+    return line;
+}
+
 const QString kSequenceFilesFilter =
     QStringLiteral("Sequence files (") + QString::fromStdString(sequenceFilePatterns()) + QStringLiteral(")");
 // A reference set may also be a codon usage table as EMBOSS cusp writes it.
@@ -481,7 +490,7 @@ void CQuorvaneDlg::OnCompute() {
         QStringList referenceGenes;
         for (const std::string& name : report.referenceGenes) referenceGenes << QString::fromStdString(name);
         showRunResults(resolved->plan.files.scores, resolved->plan.files.genes, referenceGenes,
-                       resolved->plan.geneticCode);
+                       resolved->plan.geneticCode, growthLine(report.growth));
         QStringList warnings;
         for (const std::string& line : report.notes) warnings << QString::fromStdString(line);
         for (const std::string& line : report.warnings) warnings << QString::fromStdString(line);
@@ -503,10 +512,11 @@ void CQuorvaneDlg::showRunError(const std::string& message) {
 }
 
 void CQuorvaneDlg::showRunResults(const std::string& scoreFile, const std::string& geneTableFile,
-                                  const QStringList& referenceGenes, int geneticCode) {
+                                  const QStringList& referenceGenes, int geneticCode, const QString& growth) {
     COutput output(scoreFile, geneTableFile, m_presenter, this);
     output.setReferenceGenes(referenceGenes);
     output.setGeneticCode(geneticCode);
+    output.setGrowth(growth);
     m_presenter.runModal(output);
 }
 

@@ -98,9 +98,10 @@ private:
     // The GUI side of a run.
     void showRunError(const std::string& message);
     // The output window over the score file and, beside it, the gene table;
-    // `referenceGenes` are marked in its charts.
+    // `referenceGenes` are marked in its charts; `growth` is the line on the
+    // predicted growth (none when empty).
     void showRunResults(const std::string& scoreFile, const std::string& geneTableFile,
-                        const QStringList& referenceGenes = {}, int geneticCode = 1);
+                        const QStringList& referenceGenes = {}, int geneticCode = 1, const QString& growth = {});
     void showRunProgress(const RunProgress& progress);
     void beginBusy();
     void endBusy();

@@ -222,7 +222,7 @@ TEST(AnnotatedGenomes, PandasReadsTheGeneAndGenomeTables) {
     ASSERT_EQ(pandas.status, 0) << pandas.err;
     EXPECT_EQ(pandas.out,
               "(4140, 15) 58 b0001 thrL\n"
-              "(2, 23) ['ecoli_k12', 'other'] ['ok', 'ok'] True True True\n");
+              "(2, 30) ['ecoli_k12', 'other'] ['ok', 'ok'] True True True\n");
 }
 
 }  // namespace

@@ -486,4 +486,192 @@ HeaderAnnotation headerAnnotation(std::string_view header) {
     return annotation;
 }
 
+HeaderKind headerKind(std::string_view header) {
+    constexpr auto kIgnoreCase = std::regex::ECMAScript | std::regex::icase;
+    static const std::regex ribosomalProduct(
+        R"(^(?:(?:\d+S|large|small|mitochondrial|chloroplastic|plastid)\s+){0,2}(?:acidic\s+)?(?:subunit\s+)?)"
+        R"(ribosomal\s+(?:subunit\s+)?protein\s+)"
+        R"((?:[ube]?[LS]\d+[A-Z]{0,3}(?:/[LS]?\d+[A-Z]{0,2})?|P[0-2][AB]?))"
+        R"((?:\s+type\s+[A-Z0-9]{1,2})?(?:\s*,\s*(?:mitochondrial|chloroplastic|plastid|apicoplast))?$)",
+        kIgnoreCase);
+    static const std::regex elongationFactorProduct(
+        R"(^(?:(?:translation(?:al)?|protein\s+chain)\s+)?elongation\s+factor\s+(?:EF-?)?(?:Tu|Ts|G))"
+        R"((?:\s*-?\s*(?:[12]|[AB]))?(?:\s*,\s*(?:GTP-binding|mitochondrial|chloroplastic))?$|^EF-(?:Tu|Ts|G)$)",
+        kIgnoreCase);
+    static const std::regex ribosomalGene(R"(^rp[lsm][A-Z][0-9]?$)");
+    static const std::regex elongationFactorGene(R"(^(?:tuf[AB]?|tsf|fusA[0-9]?)$)");
+    const HeaderAnnotation annotation = headerAnnotation(header);
+    if (annotation.pseudo) return HeaderKind::Other;
+    if (!annotation.product.empty()) {
+        if (std::regex_match(annotation.product, ribosomalProduct)) return HeaderKind::RibosomalProtein;
+        // "<ribosomal protein>/<a second name of the same protein>": the
+        // first slash after which the name before it matches decides.
+        static const std::regex secondNameRefused(
+            R"(ribosom|(?:^|[^A-Za-z])(?:[A-Za-z]+ase|bifunctional|fusion|domain)(?![A-Za-z]))", kIgnoreCase);
+        const std::string& product = annotation.product;
+        for (std::size_t slash = product.find('/'); slash != std::string::npos; slash = product.find('/', slash + 1)) {
+            if (!std::regex_match(trimmedText(product.substr(0, slash)), ribosomalProduct)) continue;
+            const std::string second = product.substr(slash + 1);
+            return !trimmedText(second).empty() && !std::regex_search(second, secondNameRefused)
+                       ? HeaderKind::RibosomalProtein
+                       : HeaderKind::Other;
+        }
+        if (std::regex_match(annotation.product, elongationFactorProduct)) return HeaderKind::ElongationFactor;
+        return HeaderKind::Other;
+    }
+    if (std::regex_match(annotation.gene, ribosomalGene)) return HeaderKind::RibosomalProtein;
+    if (std::regex_match(annotation.gene, elongationFactorGene)) return HeaderKind::ElongationFactor;
+    return HeaderKind::Other;
+}
+
+// ---- Growth statistics ----
+
+namespace {
+
+// NCBI's starts lines of the tables that differ from "ATG only", in NCBI's
+// codon order (bases T, C, A, G); table 1 reads table 11's.
+std::set<std::string> startCodonTexts(int id) {
+    static const std::map<int, std::string> kStarts = {
+        {2, "--------------------------------MMMM---------------M------------"},
+        {3, "----------------------------------MM---------------M------------"},
+        {4, "--MM---------------M------------MMMM---------------M------------"},
+        {5, "---M----------------------------MMMM---------------M------------"},
+        {9, "-----------------------------------M---------------M------------"},
+        {11, "---M---------------M------------MMMM---------------M------------"},
+        {12, "-------------------M---------------M----------------------------"},
+        {13, "---M------------------------------MM---------------M------------"},
+        {21, "-----------------------------------M---------------M------------"},
+        {23, "--------------------------------M--M---------------M------------"},
+        {24, "---M---------------M---------------M---------------M------------"},
+        {25, "---M-------------------------------M---------------M------------"},
+        {26, "-------------------M---------------M----------------------------"},
+        {32, "---M---------------M------------MMMM---------------M------------"},
+        {33, "---M---------------M---------------M---------------M------------"},
+    };
+    const std::string bases = "TCAG";
+    std::set<std::string> starts{"ATG"};
+    const auto found = kStarts.find(id == 1 ? 11 : id);
+    if (found == kStarts.end()) return starts;
+    for (int i = 0; i < 64; ++i) {
+        if (found->second[static_cast<std::size_t>(i)] != 'M') continue;
+        starts.insert(std::string{bases[static_cast<std::size_t>(i / 16)], bases[static_cast<std::size_t>(i / 4 % 4)],
+                                  bases[static_cast<std::size_t>(i % 4)]});
+    }
+    return starts;
+}
+
+using Counts = std::map<std::string, double>;
+
+Counts codonTextCounts(const std::string& sequence) {
+    Counts counts;
+    for (std::size_t p = 0; p + 3 <= sequence.size(); p += 3) counts[sequence.substr(p, 3)] += 1.0;
+    return counts;
+}
+
+}  // namespace
+
+GrowthStatistics growthStatistics(const NamedSequences& records, const std::vector<bool>& highlyExpressed,
+                                  const GeneticCode& code) {
+    const std::set<std::string> starts = startCodonTexts(code.id());
+    const auto aminoAcid = [&](const std::string& codon) { return code.aminoAcid(codonToIndex(codon)); };
+    // A codon's class: "start", "stop", or its amino acid.
+    const auto classOf = [&](const std::string& codon) -> std::string {
+        if (starts.contains(codon)) return "start";
+        if (aminoAcid(codon) == '*') return "stop";
+        return std::string(1, aminoAcid(codon));
+    };
+    std::map<std::string, std::vector<std::string>> classes;
+    for (CodonIndex i = 0; i < 64; ++i) classes[classOf(indexToCodon(i))].push_back(indexToCodon(i));
+
+    GrowthStatistics statistics;
+    std::vector<std::string> counted;
+    std::vector<std::string> he;
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        const std::string sequence = nucleotides(records[r].second);
+        const bool plain = sequence.find_first_not_of("ACGT") == std::string::npos &&
+                           records[r].second.find_first_not_of("ACGTUacgtu") == std::string::npos;
+        if (sequence.size() > 240 && sequence.size() % 3 == 0 && plain) {
+            counted.push_back(sequence);
+            if (highlyExpressed[r]) he.push_back(sequence);
+        } else {
+            ++statistics.genesFiltered;
+        }
+    }
+    statistics.genesCounted = counted.size();
+    statistics.genesHighlyExpressed = he.size();
+
+    const auto expected = [&](const std::vector<std::string>& genes) {
+        Counts pooled;
+        for (const std::string& gene : genes) {
+            for (const auto& [codon, n] : codonTextCounts(gene)) pooled[codon] += n;
+        }
+        Counts e;
+        for (const auto& [name, members] : classes) {
+            double total = 0.0;
+            for (const std::string& codon : members) total += pooled[codon];
+            for (const std::string& codon : members) e[codon] = total > 0.0 ? pooled[codon] / total : 0.0;
+        }
+        return e;
+    };
+    const auto milcOf = [&](const std::string& gene, Counts& e) {
+        Counts observed = codonTextCounts(gene);
+        const double length = static_cast<double>(gene.size() / 3);
+        double sum = 0.0;
+        double correction = 0.0;
+        for (const auto& [name, members] : classes) {
+            double n = 0.0;
+            for (const std::string& codon : members) n += observed[codon];
+            if (n == 0.0) continue;
+            for (const std::string& codon : members) {
+                if (observed[codon] > 0.0) sum += 2.0 * observed[codon] * std::log(observed[codon] / n / e[codon]);
+            }
+            correction += static_cast<double>(members.size() - 1) / length;
+        }
+        return sum / length - (correction - 0.5);
+    };
+    if (!he.empty()) {
+        Counts all = expected(counted);
+        Counts own = expected(he);
+        std::vector<double> againstAll;
+        double sum = 0.0;
+        for (const std::string& gene : he) {
+            againstAll.push_back(milcOf(gene, all));
+            sum += milcOf(gene, own);
+        }
+        std::sort(againstAll.begin(), againstAll.end());
+        const std::size_t half = againstAll.size() / 2;
+        statistics.cubHe = againstAll.size() % 2 == 1 ? againstAll[half] : (againstAll[half - 1] + againstAll[half]) / 2.0;
+        statistics.consistencyHe = sum / static_cast<double>(he.size());
+    }
+
+    std::string joined;
+    for (const std::string& gene : counted) joined += gene;
+    std::vector<std::string> codons;
+    for (std::size_t p = 0; p + 3 <= joined.size(); p += 3) codons.push_back(joined.substr(p, 3));
+    if (codons.empty()) return statistics;
+    const auto grouped = [&](const std::string& codon) { return starts.contains(codon) ? 'M' : aminoAcid(codon); };
+    Counts codonCount;
+    std::map<char, double> aminoAcidCount;
+    for (std::size_t k = 0; k < codons.size(); ++k) {
+        codonCount[codons[k]] += 1.0;
+        aminoAcidCount[k == 0 && starts.contains(codons[k]) ? 'M' : aminoAcid(codons[k])] += 1.0;
+    }
+    std::map<std::pair<std::string, std::string>, double> pairs;
+    std::map<std::pair<char, char>, double> aminoAcidPairs;
+    for (std::size_t k = 0; k + 1 < codons.size(); ++k) {
+        pairs[{codons[k], codons[k + 1]}] += 1.0;
+        aminoAcidPairs[{grouped(codons[k]), grouped(codons[k + 1])}] += 1.0;
+    }
+    if (pairs.size() < 2) return statistics;
+    double sum = 0.0;
+    for (const auto& [pair, n] : pairs) {
+        const char x = grouped(pair.first);
+        const char y = grouped(pair.second);
+        sum += std::log(n / (aminoAcidPairs[{x, y}] * codonCount[pair.first] * codonCount[pair.second] /
+                             (aminoAcidCount[x] * aminoAcidCount[y])));
+    }
+    statistics.cpb = sum / static_cast<double>(pairs.size() - 1);
+    return statistics;
+}
+
 }  // namespace quorvane::naive

@@ -25,6 +25,8 @@
 #include "stats/codon_score.h"
 #include "stats/gene_composition.h"
 #include "stats/genetic_code.h"
+#include "stats/growth_statistics.h"
+#include "run/reference_selection.h"
 
 namespace quorvane::naive {
 
@@ -173,5 +175,19 @@ void addScoreRow(ScoreWriter& scores, const AnalysisModel& model, std::string_vi
 // What a FASTA header says of its gene (readHeaderAnnotation's rules), read
 // with regular expressions, one form after the other.
 [[nodiscard]] HeaderAnnotation headerAnnotation(std::string_view header);
+
+// What a FASTA header names, by regular expressions over its annotation (the
+// rule of classifyHeader).
+[[nodiscard]] HeaderKind headerKind(std::string_view header);
+
+// ---- Growth statistics ----
+
+// The growth statistics of `records` under `code`, read the plain way: the
+// records that count (more than 240 letters, a multiple of three, only A, C,
+// G, T) kept in file order, joined into one text and cut into codons; MILC
+// summed class by class from codon texts, cpb from the pairs of the joined
+// text. `highlyExpressed` says which records are highly expressed.
+[[nodiscard]] GrowthStatistics growthStatistics(const NamedSequences& records, const std::vector<bool>& highlyExpressed,
+                                                const GeneticCode& code = standardGeneticCode());
 
 }  // namespace quorvane::naive

@@ -12,6 +12,7 @@
 #include <QScatterSeries>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QLabel>
 #include <QtTest>
 
 #include "fake_presenter.h"
@@ -467,6 +468,37 @@ private slots:
         QCOMPARE(plotted, 4);
         QCOMPARE(references.size(), 1);
         QVERIFY2(references.front().startsWith(QStringLiteral("dnaK\n")), qPrintable(references.front()));
+    }
+
+    // The line on the predicted growth: under the list, which makes room for
+    // it, and in the charts' caption; without one the list is as tall as ever.
+    void showsTheGrowthLineUnderTheListAndInTheCharts() {
+        FakePresenter presenter;
+        COutput window(kFixtureScores, kFixtureGenes, presenter);
+        window.show();
+        auto* label = window.findChild<QLabel*>(QStringLiteral("growth"));
+        QVERIFY(label != nullptr);
+        QVERIFY(!label->isVisible());
+        const int fullHeight = window.outputList()->height();
+        const QString line = QStringLiteral(
+            "Predicted minimal doubling time 0.70 h (95% CI 0.60 to 0.82 h), from 44 highly expressed genes "
+            "(model full, rule strict)");
+        window.setGrowth(line);
+        QVERIFY(label->isVisible());
+        QCOMPARE(label->text(), line);
+        QCOMPARE(window.growth(), line);
+        QVERIFY(window.outputList()->geometry().bottom() < label->geometry().top());
+        QVERIFY(label->geometry().bottom() < window.findChild<QPushButton*>(QStringLiteral("okButton"))->geometry().top());
+        QString caption;
+        presenter.whileOpen = [&](QDialog& dialog) { caption = dialog.windowTitle(); };
+        window.chartsAction()->trigger();
+        QCOMPARE(caption, QStringLiteral("Charts \u2014 ") + line);
+
+        window.setGrowth({});
+        QVERIFY(!label->isVisible());
+        QCOMPARE(window.outputList()->height(), fullHeight);
+        window.chartsAction()->trigger();
+        QCOMPARE(caption, QStringLiteral("Charts"));
     }
 };
 

@@ -59,29 +59,51 @@ TEST(GenomeTable, RowsHaveTheHeadersFieldsWhetherTheGenomeWasScoredOrNot) {
     ok.encDelta = 0.25;
     ok.caiP10 = 0.125;
     ok.caiP90 = 0.875;
-    EXPECT_EQ(genomeTableLine(ok),
-              "dir/a b.fna.gz\ta b\tok\t12\t3\tref.fna\t2\tAGG,CTA\t0.500000\t0.250000\t0.333333\t2.000000\t45.125000\t"
-              "0.500000\t0.750000\t0.062500\t0.500000\t0.625000\t30.000000\t40.000000\t0.250000\t0.125000\t0.875000\n");
+    ok.growthGenes = 45;
+    ok.cubHe = 0.9148924017876824;
+    ok.consistencyHe = 0.5062119085606014;
+    ok.cpb = -0.3886504686189607;
+    ok.doublingTime = 0.3642739694464373;
+    ok.doublingTimeLower = 0.297697833415438;
+    ok.doublingTimeUpper = kNaN;
+    const std::string scores =
+        "dir/a b.fna.gz\ta b\tok\t12\t3\tref.fna\t2\tAGG,CTA\t0.500000\t0.250000\t0.333333\t2.000000\t45.125000\t"
+        "0.500000\t0.750000\t0.062500\t0.500000\t0.625000\t30.000000\t40.000000\t0.250000\t0.125000\t0.875000";
+    // Without the growth columns the row ends where it did before them.
+    EXPECT_EQ(genomeTableLine(ok, GenomeColumns::Scores), scores + "\n");
+    EXPECT_EQ(genomeTableLine(ok, GenomeColumns::ScoresAndGrowth),
+              scores + "\t45\t0.914892\t0.506212\t-0.388650\t0.364274\t0.297698\tNA\n");
+    EXPECT_EQ(genomeTableHeader(GenomeColumns::Scores), kGenomeTableHeader);
+    EXPECT_TRUE(genomeTableHeader(GenomeColumns::ScoresAndGrowth)
+                    .ends_with("\tcai_p90\tgrowth_genes\tcub_he\tconsistency_he\tcpb\tdoubling_time_h\t"
+                               "doubling_time_lower_h\tdoubling_time_upper_h\n"));
 
     GenomeRow nothingDefined = ok;
     nothingDefined.absentCodons.clear();
     nothingDefined.caiMedian = nothingDefined.referenceCaiMedian = nothingDefined.atReferenceCai = kNaN;
     nothingDefined.referenceEncMedian = nothingDefined.encDelta = nothingDefined.caiP90 = kNaN;
-    const std::string undefined = genomeTableLine(nothingDefined);
+    nothingDefined.growthGenes = 3;
+    nothingDefined.cubHe = nothingDefined.doublingTime = nothingDefined.doublingTimeLower = kNaN;
+    const std::string undefined = genomeTableLine(nothingDefined, GenomeColumns::ScoresAndGrowth);
     EXPECT_NE(undefined.find("\t0\t-\tNA\t0.250000\t"), std::string::npos) << undefined;
-    EXPECT_TRUE(undefined.ends_with("\tNA\tNA\t0.500000\t0.625000\tNA\t40.000000\tNA\t0.125000\tNA\n")) << undefined;
+    EXPECT_TRUE(undefined.ends_with("\tNA\tNA\t0.500000\t0.625000\tNA\t40.000000\tNA\t0.125000\tNA"
+                                    "\t3\tNA\t0.506212\t-0.388650\tNA\tNA\tNA\n"))
+        << undefined;
 
     // A genome that failed keeps its file and stem; its figures are empty.
     GenomeRow failed{};
     failed.file = "b.fna";
     failed.genome = failed.file.substr(0, 1);  // "b"
     failed.status = "refused";
-    const std::string line = genomeTableLine(failed);
-    EXPECT_TRUE(line.starts_with("b.fna\tb\trefused\t\t\t")) << line;
-    EXPECT_EQ(line.find_first_not_of('\t', std::string_view("b.fna\tb\trefused").size()), line.size() - 1);
-    for (const std::string& row : {genomeTableLine(ok), undefined, line}) {
-        EXPECT_EQ(fieldsOf(row), fieldsOf(kGenomeTableHeader)) << row;
+    for (const GenomeColumns columns : {GenomeColumns::Scores, GenomeColumns::ScoresAndGrowth}) {
+        const std::string line = genomeTableLine(failed, columns);
+        EXPECT_TRUE(line.starts_with("b.fna\tb\trefused\t\t\t")) << line;
+        EXPECT_EQ(line.find_first_not_of('\t', std::string_view("b.fna\tb\trefused").size()), line.size() - 1);
+        for (const std::string& row : {genomeTableLine(ok, columns), genomeTableLine(nothingDefined, columns), line}) {
+            EXPECT_EQ(fieldsOf(row), fieldsOf(genomeTableHeader(columns))) << row;
+        }
     }
+    EXPECT_EQ(fieldsOf(genomeTableHeader(GenomeColumns::ScoresAndGrowth)), 30u);
 }
 
 GeneComposition composition(double enc, double gc3s) {

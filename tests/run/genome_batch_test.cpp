@@ -142,7 +142,7 @@ TEST_F(GenomeBatchTest, EachGenomeAsAloneAndTheSameFilesWhateverTheThreads) {
 
     const std::vector<std::string> table = linesOf(files.at("all_Genomes.tsv"));
     ASSERT_EQ(table.size(), 4u);
-    EXPECT_EQ(table[0] + "\n", kGenomeTableHeader);
+    EXPECT_EQ(table[0] + "\n", genomeTableHeader(GenomeColumns::ScoresAndGrowth));
     const std::size_t genesPerGenome[] = {20, 20, 18};
     for (std::size_t i = 0; i < 3; ++i) {
         const std::vector<std::string> row = fieldsOf(table[i + 1]);

@@ -10,6 +10,7 @@
 
 #include "../stats/example_sets.h"
 #include "naive/naive_rules.h"
+#include "readers/record_list_loader.h"
 #include "stats/codon.h"
 #include "stats/codon_score.h"
 
@@ -247,6 +248,90 @@ TEST(NamesSelenoprotein, ByTranslExceptProductOrFormateDehydrogenaseSymbol) {
         {"x [gene=fdhFX]", false},
     };
     for (const auto& c : cases) EXPECT_EQ(namesSelenoprotein(readHeaderAnnotation(c.header)), c.expected) << c.header;
+}
+
+// The fields as the plain reading of the rule finds them (one regular
+// expression per form, over the whole header), for every header of the
+// example genomes and for headers made to be awkward.
+TEST(ReadHeaderAnnotation, AsThePlainReadingOfTheRule) {
+    std::vector<std::string> headers = {
+        "lcl|x [gene=rplB] [protein=50S ribosomal protein L2]",
+        "lcl|x [gene=a][gene=b] [protein=first] [product=second]",
+        "lcl|x [protein=outer [inner] rest] [gene=rpsJ]",
+        "lcl|x [protein=unclosed",
+        "lcl|x [=empty key] [gene2=digit in key] [ gene=space] [GENE=RplB] [Pseudo=FALSE]",
+        "lcl|x [pseudo] [pseudo=] [protein=] [gene=rplC]",
+        "[[gene=rplD]] ]] [[",
+        "x [note] rplB 50S ribosomal protein L2",
+        "x /gene=\"rpsL\" /product=\"30S ribosomal protein S12\" [protein=other]",
+        "x gene=\"a\"product=\"b\" ;product=\"c\"",
+        "x product=\"unclosed",
+        "b1 rplB 50S ribosomal protein L2 /pseudo",
+        "b1 rplB 50S ribosomal protein L2 /pseudogene\t",
+        "b1 rplB/pseudo",
+        "b1 xyz PSEUDOGENE of something",
+        "b1 xyz pseudogenes",
+        "b1 xyz non-pseudo; pseudo after the note",
+        "b1\trplB\t50S ribosomal protein L2",
+        "b1  rpsAB12 product",
+        "b1 rps",
+        "onlyname",
+        "",
+    };
+    for (const char* file : {QUORVANE_EXAMPLES "/ecoli_k12_cds.fna.gz",
+                             QUORVANE_FIXTURES "/growth/streptococcus_pyogenes_GCF_000349925.2_cds.fna.gz"}) {
+        RecordList records;
+        ASSERT_TRUE(loadRecordList(SequenceFormat::Fasta, file, records).ok()) << file;
+        for (const SequenceRecord& record : records) headers.push_back(record.name);
+    }
+    RecordList annotated;
+    ASSERT_TRUE(loadRecordList(SequenceFormat::GenBank, QUORVANE_FIXTURES "/annotated/ecoli_k12.gbff.gz", annotated).ok());
+    for (const SequenceRecord& record : annotated) headers.push_back(record.name);
+    for (const std::string& header : headers) {
+        const HeaderAnnotation got = readHeaderAnnotation(header);
+        const HeaderAnnotation plain = naive::headerAnnotation(header);
+        EXPECT_EQ(got.gene, plain.gene) << header;
+        EXPECT_EQ(got.product, plain.product) << header;
+        EXPECT_EQ(got.pseudo, plain.pseudo) << header;
+        EXPECT_EQ(classifyHeader(header), naive::headerKind(header)) << header;
+        EXPECT_EQ(namesRibosomalProtein(header), naive::headerKind(header) == Kind::RibosomalProtein) << header;
+    }
+}
+
+// Products made of the parts of a ribosomal protein's name, in and out of
+// their places, as the plain reading of the rule (its regular expression)
+// decides them; and gene symbols near rpl*, rps*, rpm*.
+TEST(ClassifyHeader, RibosomalNamesAsThePlainReadingOfTheRule) {
+    const std::vector<std::string> prefixes = {"", "50S ", "50s ", "large ", "Mitochondrial ", "39S large ",
+                                               "28S mitochondrial small ", "large\t", "plastidic ", "S ", "50 S "};
+    const std::vector<std::string> middles = {"ribosomal protein ",      "acidic ribosomal protein ",
+                                              "subunit ribosomal protein ", "ribosomal subunit protein ",
+                                              "RIBOSOMAL  PROTEIN\t",     "ribosomal protein",
+                                              "ribosomalprotein ",        "acidic subunit ribosomal subunit protein "};
+    const std::vector<std::string> names = {"L2",   "uL2",  "bS1",  "eL8",   "S12",  "L7/L12", "L7AE", "L7AEX",
+                                            "P0",   "P2A",  "P3",   "l2",    "s3a",  "L",      "/L2",  "L2/",
+                                            "L2/S", "L2/3B", "L2/3BC", "x2", "p1b", "eS", "L10e", "L7Ae/12"};
+    const std::vector<std::string> types = {"", " type A", " type B2", " type ABC", " type", "type A", "  TYPE\tz"};
+    const std::vector<std::string> endings = {"", ", mitochondrial", " ,plastid", ",apicoplastx", ", chloroplastic ",
+                                              " methyltransferase", ",", " , Mitochondrial", ";note", " "};
+    std::mt19937 random(3);
+    const auto pick = [&](const std::vector<std::string>& parts) { return parts[random() % parts.size()]; };
+    std::size_t taken = 0;
+    for (int k = 0; k < 4000; ++k) {
+        std::string product = pick(prefixes);
+        product.append(pick(middles)).append(pick(names)).append(pick(types)).append(pick(endings));
+        std::string header = "lcl|x [protein=";
+        header.append(product).append("]");
+        const Kind plain = naive::headerKind(header);
+        EXPECT_EQ(classifyHeader(header), plain) << product;
+        taken += plain == Kind::RibosomalProtein ? 1 : 0;
+    }
+    EXPECT_GT(taken, 200u);  // the made-up names hold both kinds
+    for (const char* gene : {"rplB", "rpsJ", "rpmE2", "rpmE23", "rpl", "rplb", "RplB", "rpxB", "rplB_", "xrplB", "rpsA1"}) {
+        std::string header = "lcl|x [gene=";
+        header.append(gene).append("]");
+        EXPECT_EQ(classifyHeader(header), naive::headerKind(header)) << gene;
+    }
 }
 
 std::set<std::string> namesOf(const RecordList& records, const std::vector<std::size_t>& indices) {

@@ -1050,5 +1050,56 @@ TEST(CodonUsageTables, TheTablesJoinTheRunsFiles) {
     }
 }
 
+// The growth statistics of a run are those of the plain reading of the rules
+// over its records, with a gene too long for one batch of the stream (read
+// and counted in parts) among them, in a single run and on several threads.
+TEST(RunAnalysis, GrowthStatisticsAsThePlainReadingOfTheRulesWithAGeneInParts) {
+    ScratchDir dir;
+    RecordList genes;
+    ASSERT_TRUE(naive::readFastaFile(kExamples + "/ecoli_k12_cds.fna.gz", genes).ok());
+    std::string giant = "ATG";
+    std::uint32_t state = 12345;
+    while (giant.size() < (3u << 20)) {
+        state = state * 1103515245u + 12345u;
+        giant += "ACGT"[(state >> 16) & 3u];
+    }
+    giant.resize(giant.size() / 3 * 3);
+    genes.insert(genes.begin() + 2000, {"giant hypothetical protein", giant});
+    std::string fasta;
+    naive::NamedSequences named;
+    std::vector<bool> highlyExpressed;
+    for (const SequenceRecord& gene : genes) {
+        fasta.append(">").append(gene.name).append("\n").append(gene.sequence).append("\n");
+        named.emplace_back(gene.name, gene.sequence);
+        highlyExpressed.push_back(isHighlyExpressed(gene.name, GrowthGenes::Strict));
+    }
+    const std::string query = writeFile(dir.file("genes.fna"), fasta);
+    const GrowthStatistics plain = naive::growthStatistics(named, highlyExpressed);
+    ASSERT_EQ(plain.genesHighlyExpressed, 44u);
+    std::string first;
+    for (const unsigned threads : {1u, 4u}) {
+        RunPlan plan = filePlan(dir);
+        plan.reference = fileInput(kExamples + "/ecoli_k12_ribosomal.fna");
+        plan.query = fileInput(query);
+        plan.threads = threads;
+        plan.writeScores = plan.writeMatrices = plan.writeVerbose = plan.writeGenes = plan.writeSummary = false;
+        FakeHost host;
+        const RunReport report = runAnalysis(plan, host);
+        ASSERT_TRUE(report.completed);
+        const GrowthStatistics& got = report.growth.statistics;
+        EXPECT_EQ(got.genesCounted, plain.genesCounted);
+        EXPECT_EQ(got.genesFiltered, plain.genesFiltered);
+        EXPECT_EQ(got.genesHighlyExpressed, plain.genesHighlyExpressed);
+        EXPECT_NEAR(got.cubHe, plain.cubHe, 1e-12);
+        EXPECT_NEAR(got.consistencyHe, plain.consistencyHe, 1e-12);
+        EXPECT_NEAR(got.cpb, plain.cpb, 1e-12);
+        EXPECT_TRUE(report.growth.predicted);
+        std::string bits = printed(got.cubHe);
+        bits.append(printed(got.consistencyHe)).append(printed(got.cpb)).append(printed(report.growth.prediction.doublingTime));
+        if (first.empty()) first = bits;
+        EXPECT_EQ(bits, first) << threads << " threads";
+    }
+}
+
 }  // namespace
 }  // namespace quorvane

@@ -196,17 +196,22 @@ private slots:
 
         QString caption;
         int rows = -1;
+        QString growth;
         b.presenter.whileOpen = [&](QDialog& window) {
             QStringList ignored;
             if (takeWarnings(window, ignored)) return;
             caption = window.windowTitle();
             rows = qobject_cast<COutput*>(&window)->scores().rowCount();
+            growth = qobject_cast<COutput*>(&window)->growth();
         };
         b.compute()->click();
 
         QCOMPARE(b.presenter.errors, QStringList());
         QCOMPARE(caption, QStringLiteral("Output \u2014 genetic code 11"));
         QCOMPARE(rows, 4140);
+        // The genome's predicted growth, under the list.
+        QVERIFY2(growth.startsWith(QStringLiteral("Predicted minimal doubling time 0.")), qPrintable(growth));
+        QVERIFY2(growth.endsWith(QStringLiteral("(model full, rule strict)")), qPrintable(growth));
         QFile summary(b.path(QStringLiteral("RCA_CAI_Summary.json")));
         QVERIFY(summary.open(QIODevice::ReadOnly));
         const QByteArray json = summary.readAll();
