@@ -18,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::contentsOf;
+using testing::fieldsOf;
 using testing::linesOf;
 using testing::ProcessResult;
 using testing::readFile;
@@ -53,17 +54,6 @@ std::string growthValue(const std::string& summary, const std::string& key) {
 }
 
 double number(const std::string& summary, const std::string& key) { return std::stod(growthValue(summary, key)); }
-
-std::vector<std::string> fieldsOf(const std::string& line) {
-    std::vector<std::string> fields;
-    std::size_t begin = 0;
-    for (std::size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', begin)) {
-        fields.push_back(line.substr(begin, tab - begin));
-        begin = tab + 1;
-    }
-    fields.push_back(line.substr(begin));
-    return fields;
-}
 
 // S. pyogenes GCF_000349925.2 with the published statistics' rule and the
 // bacterial code: the published figures, on the closing line too; the same

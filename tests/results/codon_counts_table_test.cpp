@@ -11,17 +11,11 @@
 namespace quorvane {
 namespace {
 
+// The fields of a row, which ends with its line feed.
 std::vector<std::string> fieldsOf(std::string line) {
     EXPECT_TRUE(!line.empty() && line.back() == '\n');
     line.pop_back();
-    std::vector<std::string> fields;
-    std::size_t begin = 0;
-    for (std::size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', begin)) {
-        fields.push_back(line.substr(begin, tab - begin));
-        begin = tab + 1;
-    }
-    fields.push_back(line.substr(begin));
-    return fields;
+    return testing::fieldsOf(line);
 }
 
 TEST(CodonCountsTable, HeaderNamesTheCodonsAlphabetically) {

@@ -85,6 +85,18 @@ inline std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
+// The tab-separated fields of one line (without its line feed).
+inline std::vector<std::string> fieldsOf(std::string_view line) {
+    std::vector<std::string> fields;
+    std::size_t from = 0;
+    for (std::size_t tab = line.find('\t'); tab != std::string_view::npos; tab = line.find('\t', from)) {
+        fields.emplace_back(line.substr(from, tab - from));
+        from = tab + 1;
+    }
+    fields.emplace_back(line.substr(from));
+    return fields;
+}
+
 // Writes `bytes` unchanged and returns the path.
 inline std::string writeFile(const std::string& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
