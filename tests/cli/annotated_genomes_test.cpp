@@ -59,13 +59,7 @@ std::string asFasta(const std::string& path, SequenceFormat format, const std::s
 std::string withoutDescriptions(const std::string& table) {
     std::string out;
     for (const std::string& line : linesOf(table)) {
-        std::vector<std::string> fields;
-        for (std::size_t at = 0;;) {
-            const std::size_t tab = line.find('\t', at);
-            fields.push_back(line.substr(at, tab - at));
-            if (tab == std::string::npos) break;
-            at = tab + 1;
-        }
+        const std::vector<std::string> fields = testing::fieldsOf(line);
         for (std::size_t i = 0; i < fields.size(); ++i) {
             if (i == 1 || i == 11 || i == 13) continue;
             out.append(fields[i]).append(i + 1 < fields.size() ? "\t" : "\n");
@@ -110,6 +104,11 @@ TEST(AnnotatedGenomes, ScoreAsTheSameGenesAsFastaWhateverTheForm) {
             EXPECT_EQ(annotated.at(suffix), fromExample.at(suffix)) << suffix;
         }
         EXPECT_EQ(withoutDescriptions(annotated.at("_Genes.tsv")), withoutDescriptions(fromExample.at("_Genes.tsv")));
+        // The growth statistics take the same genes in the same order.
+        const std::string growth = testing::summaryObject(annotated.at("_Summary.json"), "growth");
+        EXPECT_NE(growth.find("\"genes_highly_expressed\": 44,"), std::string::npos) << growth;
+        EXPECT_EQ(growth, testing::summaryObject(extracted.at("_Summary.json"), "growth"));
+        EXPECT_EQ(growth, testing::summaryObject(fromExample.at("_Summary.json"), "growth"));
         // The annotation's own columns: locus tag, symbol, product; and the
         // reference genes the annotation chose, flagged.
         const std::vector<std::string> rows = linesOf(annotated.at("_Genes.tsv"));

@@ -33,11 +33,7 @@ const std::string kRibosomal = std::string(QUORVANE_EXAMPLES) + "/ecoli_k12_ribo
 ProcessResult quorvane(const std::vector<std::string>& args) { return testing::runProcess(QUORVANE_CLI, args, {}, {}); }
 
 // The summary's "growth" block, from its opening brace to its closing one.
-std::string growthBlock(const std::string& summary) {
-    const std::size_t begin = summary.find("\"growth\": {");
-    if (begin == std::string::npos) return {};
-    return summary.substr(begin, summary.find('}', begin) - begin + 1);
-}
+std::string growthBlock(const std::string& summary) { return testing::summaryObject(summary, "growth"); }
 
 // The value of `key` in the summary's growth block, as written.
 std::string growthValue(const std::string& summary, const std::string& key) {

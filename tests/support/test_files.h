@@ -97,6 +97,16 @@ inline std::vector<std::string> fieldsOf(std::string_view line) {
     return fields;
 }
 
+// The object under `key` in a run summary, from its opening brace to its
+// closing one (the summary's objects nest no deeper); empty when absent.
+inline std::string summaryObject(const std::string& summary, std::string_view key) {
+    std::string opening = "\"";
+    opening.append(key).append("\": {");
+    const std::size_t begin = summary.find(opening);
+    if (begin == std::string::npos) return {};
+    return summary.substr(begin, summary.find('}', begin) - begin + 1);
+}
+
 // Writes `bytes` unchanged and returns the path.
 inline std::string writeFile(const std::string& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
