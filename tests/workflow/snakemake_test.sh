@@ -15,12 +15,14 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 cd "$WORK"
 mkdir genomes
-# Three genomes of 150 genes each, the second gzip-compressed.
+# Three genomes of 150 genes each, the second gzip-compressed; the third
+# also holds the example's ribosomal proteins, so that it gets a growth
+# prediction.
 gzip -dc "$ROOT/examples/ecoli_k12_cds.fna.gz" | awk '
-    /^>/ { n++ }
+    /^>/ { n++; ribosomal = /ribosomal subunit protein/ }
     n >= 1 && n <= 150 { print > "genomes/first.fna" }
     n > 150 && n <= 300 { print > "genomes/second.fasta" }
-    n > 300 && n <= 450 { print > "genomes/third.fna" }'
+    (n > 300 && n <= 450) || ribosomal { print > "genomes/third.fna" }'
 gzip genomes/second.fasta
 printf '# three genomes\ngenomes/first.fna\n\ngenomes/second.fasta.gz\ngenomes/third.fna\n' >list.txt
 cp "$ROOT/examples/ecoli_k12_ribosomal.fna" reference.fna
@@ -40,6 +42,11 @@ for file in batch_Genomes.tsv first_Genes.tsv second_Genes.tsv third_Genes.tsv; 
     fi
 done
 [ "$(wc -l <one/batch_Genomes.tsv)" = 4 ] || { echo "FAIL: the genome table has not 3 rows"; status=1; }
+doubling=$(awk -F '\t' 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == "doubling_time_h") c = i }
+    $2 == "third" { print $c }' flow/batch_Genomes.tsv)
+case $doubling in
+    ''|NA) echo "FAIL: the third genome has no growth prediction in the workflow's table"; status=1 ;;
+esac
 extra=$(cd flow && ls -A | grep -vxE 'batch_Genomes.tsv|(first|second|third)_Genes.tsv|\.quorvane-genomes' || true)
 [ -z "$extra" ] || { echo "FAIL: unexpected files in the workflow's folder: $extra"; status=1; }
 
