@@ -428,12 +428,26 @@ std::string trimmedText(const std::string& text) {
 
 }  // namespace
 
+// The patterns of the description, made once.
+const std::regex& bracketNote() {
+    static const std::regex pattern(R"(\[[^\]]*\])");
+    return pattern;
+}
+const std::regex& geneSymbol() {
+    static const std::regex pattern(R"(^[a-z]{3}[A-Z]?[0-9]*$)");
+    return pattern;
+}
+const std::regex& pseudoWord() {
+    static const std::regex pattern(R"(\bpseudo(?:gene)?\b)", std::regex::icase);
+    return pattern;
+}
+
 HeaderAnnotation headerAnnotation(std::string_view header) {
     if (header.starts_with('>')) header.remove_prefix(1);
     const std::string text(header);
     HeaderAnnotation annotation;
     bool structured = false;
-    const std::regex sec("aa:sec", std::regex::icase);
+    static const std::regex sec("aa:sec", std::regex::icase);
     const auto take = [&](const std::string& name, const std::string& value) {
         const std::string key = lowerCase(name);
         if (key == "gene") {
@@ -453,33 +467,33 @@ HeaderAnnotation headerAnnotation(std::string_view header) {
             annotation.selenocysteine = true;
         }
     };
-    const std::regex bracketed(R"(\[([A-Za-z_]+)=([^\]]*)\])");
+    static const std::regex bracketed(R"(\[([A-Za-z_]+)=([^\]]*)\])");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), bracketed); it != std::sregex_iterator(); ++it) {
         take((*it)[1].str(), (*it)[2].str());
     }
-    const std::regex qualifier(R"((?:^|[\s/;])([A-Za-z_]+)=\"([^\"]*)\")");
+    static const std::regex qualifier(R"((?:^|[\s/;])([A-Za-z_]+)=\"([^\"]*)\")");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), qualifier); it != std::sregex_iterator(); ++it) {
         take((*it)[1].str(), (*it)[2].str());
     }
-    const std::regex bareTranslExcept(R"((?:^|[^A-Za-z_\[])transl_except=([^"\s]\S*|(?=\s|$)))");
+    static const std::regex bareTranslExcept(R"((?:^|[^A-Za-z_\[])transl_except=([^"\s]\S*|(?=\s|$)))");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), bareTranslExcept); it != std::sregex_iterator();
          ++it) {
         if (std::regex_search((*it)[1].str(), sec)) annotation.selenocysteine = true;
     }
-    if (std::regex_search(text, std::regex(R"((?:^|\s)/pseudo(?:gene)?(?:\s|$))"))) annotation.pseudo = true;
+    static const std::regex barePseudo(R"((?:^|\s)/pseudo(?:gene)?(?:\s|$))");
+    if (std::regex_search(text, barePseudo)) annotation.pseudo = true;
 
     if (!structured) {
-        std::string description = std::regex_replace(text, std::regex(R"(\[[^\]]*\])"), " ");
+        std::string description = std::regex_replace(text, bracketNote(), " ");
         const std::size_t nameEnd = description.find_first_of(" \t");
         std::string rest = nameEnd == std::string::npos ? std::string() : trimmedText(description.substr(nameEnd));
         const std::size_t firstEnd = rest.find_first_of(" \t");
-        if (firstEnd != std::string::npos &&
-            std::regex_match(rest.substr(0, firstEnd), std::regex(R"(^[a-z]{3}[A-Z]?[0-9]*$)"))) {
+        if (firstEnd != std::string::npos && std::regex_match(rest.substr(0, firstEnd), geneSymbol())) {
             annotation.gene = rest.substr(0, firstEnd);
             rest = trimmedText(rest.substr(firstEnd));
         }
         annotation.product = rest;
-        if (std::regex_search(rest, std::regex(R"(\bpseudo(?:gene)?\b)", std::regex::icase))) annotation.pseudo = true;
+        if (std::regex_search(rest, pseudoWord())) annotation.pseudo = true;
     }
     annotation.product = trimmedText(annotation.product.substr(0, annotation.product.find(';')));
     annotation.gene = trimmedText(annotation.gene);
