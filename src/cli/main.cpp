@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <iostream>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <new>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -62,6 +65,18 @@ void allowEveryDescriptor() {
     }
 }
 
+// Under an address-space limit (ulimit -v, or a cluster job's memory limit)
+// glibc would give each thread an arena of its own that reserves 64 MiB of
+// that space at once, and a thread whose arena cannot be made tries again at
+// every allocation: a run slows to a crawl, or fails for want of space it
+// never used. Under a limit every thread shares the one arena instead.
+void shareOneMallocArenaUnderAnAddressSpaceLimit() {
+#if defined(__GLIBC__)
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) ::mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 // Started with standard input, output or error closed, the first file the
 // run opens would take that descriptor, and a message meant for the
 // terminal would land in a result file.
@@ -77,6 +92,7 @@ void reopenClosedStandardDescriptors() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    shareOneMallocArenaUnderAnAddressSpaceLimit();
     reopenClosedStandardDescriptors();
     // Before any other thread starts, so that every thread inherits the mask.
     sigset_t stops;
