@@ -181,17 +181,16 @@ void addGenomeBatchOptions(CLI::App& app, Options& options) {
 }
 
 void addGrowthOptions(CLI::App& app, Options& options) {
-    const std::map<std::string, GrowthModel> models{{"full", GrowthModel::Full},
-                                                    {"partial", GrowthModel::Partial},
-                                                    {"metagenome", GrowthModel::Metagenome},
-                                                    {"off", GrowthModel::Off}};
+    std::map<std::string, GrowthModel> models;
+    for (const GrowthModel model : kGrowthModels) models.emplace(growthModelName(model), model);
     app.add_option("--growth", options.growth,
                    "predict the query's minimal doubling time from the codon usage of its highly expressed genes, "
                    "with the model for a complete genome (full, the default), an incomplete one (partial) or a "
                    "metagenome's mixed genes (metagenome); off: no growth statistics (docs/growth-rate.md)")
         ->transform(CLI::CheckedTransformer(models, CLI::ignore_case))
         ->option_text("full|partial|metagenome|off");
-    const std::map<std::string, GrowthGenes> rules{{"strict", GrowthGenes::Strict}, {"grodon", GrowthGenes::Grodon}};
+    std::map<std::string, GrowthGenes> rules;
+    for (const GrowthGenes rule : kGrowthGeneRules) rules.emplace(growthGenesName(rule), rule);
     app.add_option("--growth-genes", options.growthGenes,
                    "the highly expressed genes of the growth statistics: the ribosomal proteins as "
                    "--auto-reference annotation takes them (strict, the default), or any header holding "

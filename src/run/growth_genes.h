@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string_view>
 
 namespace quorvane {
@@ -16,6 +17,8 @@ enum class GrowthGenes {
     // methyltransferase".
     Grodon,
 };
+
+inline constexpr std::array<GrowthGenes, 2> kGrowthGeneRules{GrowthGenes::Strict, GrowthGenes::Grodon};
 
 // "strict", "grodon".
 [[nodiscard]] std::string_view growthGenesName(GrowthGenes rule);

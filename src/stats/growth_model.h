@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -18,6 +19,10 @@ enum class GrowthModel {
     Partial,     // cub_he and consistency_he: incomplete genomes (cpb needs every gene)
     Metagenome,  // cub_he alone: mixed or fragmentary gene sets
 };
+
+// Every model, in the order the command line lists them.
+inline constexpr std::array<GrowthModel, 4> kGrowthModels{GrowthModel::Full, GrowthModel::Partial,
+                                                          GrowthModel::Metagenome, GrowthModel::Off};
 
 // "off", "full", "partial", "metagenome".
 [[nodiscard]] std::string_view growthModelName(GrowthModel model);
